@@ -1,0 +1,30 @@
+// vantore: the show. Opens full screen, plays the soundtrack and ends by itself at row 416 or on Escape.
+#include <GL/gl.h>
+
+#include "demo.h"
+#include "vrel/vrel-opengl.h"
+#include "vrel/vrel-system.h"
+
+static Demo demo;
+
+static void init()
+{
+    glViewport(0, 0, vrel_GetScreenWidth(), vrel_GetScreenHeight());
+    vrel_InitOrthoProjection();
+    demo.Init();
+}
+
+static void update()
+{
+    if (WiiController_ButtonPress(vrel_GetController(0), ButtonHome)) vrel_DoProgramExit();
+    demo.Update();
+    if (demo.WantQuit()) vrel_DoProgramExit();
+}
+
+static void render() { demo.Draw(); }
+
+int main()
+{
+    vrel_InitSystem("Linux", vrx::Screen4x3, init, update, render, FlagFullScreen);
+    return 0;
+}

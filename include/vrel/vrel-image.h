@@ -1,0 +1,42 @@
+// vrel-image: OpenGL textures made from PNG pictures, with a size and a tint, drawn as textured quads.
+//
+// Texture v = 0 is the bottom of the picture (PNG texels are stored bottom row first), so a quad from
+// (x0, y0) to (x1, y1) with x0 < x1 and y0 < y1 in the y-up 2D view shows the picture upright.
+// Drawing leaves GL_TEXTURE_2D disabled and texture 0 bound; blending is the caller's (vrel_glSetTransparency).
+#pragma once
+#include "vrel/vrel-png.h"
+#include "vrel/vrel-types.h"
+#include "vrel/vrel-util.h"
+
+namespace vrx {
+enum AlignmentModes : int {
+    Centered = 0x7FF0,     // centred on the anchor
+    JustifyEnd = 0x7FF4,   // right edge on the anchor; vertically moved by one full height
+    JustifyStart = 0x7FF5, // left edge on the anchor; no vertical offset (any other value acts like this)
+};
+}
+
+struct Image {
+    float aspectRatio;     // width factor of Image_Draw3D; 1.0 for every image made here
+    float tint[3];         // red, green, blue multiplying the texture
+    s32 width;             // pixels
+    s32 height;            // pixels
+    s32 formatTag;         // 3 for the checkerboard and the debug font image, 0 for PNG images
+    u32 textureName;       // the OpenGL texture
+};
+
+// Making images (never freed)
+Image* Image_LoadFile(const char* path, vrx::TextureFilterModes filter); // never null: the checkerboard stands in
+Image* Image_LoadPNG(PNGFile* png, vrx::TextureFilterModes filter);      // leaves the new texture bound
+Image* Image_GenerateCheckerBoard();                                     // 8 x 8, white where column + row is even
+Image* _Image_CreateRGBA(int width, int height, const u8* texels, unsigned glFilter,
+                         int formatTag); // uploads packed RGBA texels, clamped, without mipmaps
+void Image_SetGLName(Image* image, unsigned textureName, int width, int height, int formatTag); // also resets the tint
+void Image_SetTint(Image* image, float red, float green, float blue);
+
+// Drawing
+void Image_Draw2DAbsolute(Image* image, s16 x0, s16 y0, s16 x1, s16 y1);  // between two corners
+void Image_Draw2DAligned(Image* image, s16 x, s16 y, vrx::AlignmentModes alignX, vrx::AlignmentModes alignY,
+                         float scale); // pixel size x scale, placed relative to the anchor (y up)
+void Image_Draw3D(Image* image, vrx::AlignmentModes alignX, vrx::AlignmentModes alignY,
+                  float scale); // quad of height scale in the plane z = 0 of the model-view

@@ -1,0 +1,46 @@
+// vrel-music: the soundtrack, decoded whole into one OpenAL buffer, and the show's clock.
+//
+// An Ogg Vorbis file (mono or stereo) is decoded completely when loaded, uploaded once and attached
+// to one source; a WAV file plays through its sound's source. Music_GetElapsedSeconds is the playback
+// position that the sync player turns into rows.
+//
+// Without an OpenAL context the music loads all the same (its length is read from the stream) and a
+// silent clock stands in for the source: it follows a monotonic clock from Music_Play and honours
+// pause, resume, seeking, stopping, looping and the end of the music, so the show keeps its timeline.
+#pragma once
+#include "vrel/vrel-openal.h"
+#include "vrel/vrel-sound.h"
+#include "vrel/vrel-types.h"
+
+// The position of a music played without an audio device.
+struct SilentClock {
+    bool active;          // true when the music has no OpenAL source
+    double lengthSeconds; // length of the stream
+    double offsetSeconds; // position when last anchored (or the pending start position)
+    double anchorSeconds; // monotonic time of the anchor, while playing
+    SoundStatus status;
+};
+
+struct Music {
+    u32 type;            // 0 Ogg Vorbis, 1 WAV
+    u32 sourceId;        // the OpenAL source
+    Sound* sound;        // WAV music: the sound that owns the source; null for Ogg
+    bool looping;        // false after loading
+    SilentClock silent;  // used only when there is no audio device
+};
+
+// Loading
+Music* Music_LoadOgg(const char* path); // null on a missing, non-Ogg, unsupported or oversized file
+Music* Music_LoadWav(const char* path); // null when Sound_Load fails
+void Music_Init(Music* music);          // clears the staging buffer, looping off
+void Music_DeleteData(Music* music);    // deletes the source and the latest Ogg buffer; the record stays
+
+// Playback
+bool Music_Play(Music* music, bool unused); // always true; resumes a paused music, else starts from the start
+void Music_SetPaused(Music* music, bool paused); // pauses a playing music, resumes a paused one
+void Music_SetLooping(Music* music, bool looping);
+bool Music_GetLooping(Music* music);
+void Music_Stop(Music* music);
+float Music_GetElapsedSeconds(Music* music);     // playback position in seconds: the show's clock
+void Music_SetElapsedSeconds(Music* music, float seconds);
+SoundStatus Music_GetStatus(Music* music);

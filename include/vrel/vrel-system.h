@@ -1,0 +1,43 @@
+// vrel-system: the framework facade over the platform runtime.
+//
+// A program hands vrel_InitSystem its three callbacks. The runtime opens the audio device and a
+// 640 x 480 logical screen in a GLUT window, calls init once, then runs update every 16 ms tick and
+// draw after it, until vrel_DoProgramExit ends the process with status 0.
+#pragma once
+#include <functional>
+
+#include "vrel/vrel-controller.h"
+#include "vrel/vrel-types.h"
+
+namespace vrx {
+enum ScreenAspect : int {
+    Screen16x9 = 0,      // 854 x 480 window, aspect 16/9
+    Screen16x9Wide = 1,  // same as Screen16x9
+    Screen4x3 = 2,       // 640 x 480 window, aspect 4/3
+};
+}
+
+enum PlatformFlags : u32 {
+    FlagHoldA = 1,        // start the main loop only after button A was held for one second
+    FlagFullScreen = 2,   // switch the window to full screen right after it is created
+    FlagSplashScreen = 4, // run the splash phase before the main loop
+};
+
+typedef std::function<void()> vrel_Callback;
+
+// Start-up and exit
+void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
+                     vrel_Callback update, vrel_Callback draw, u32 flags); // does not return while the program runs
+[[noreturn]] void vrel_DoProgramExit();                                    // logs "DoProgramExit", releases audio, exits 0
+
+// Screen and time
+u16 vrel_GetScreenWidth();        // logical screen width, always 640
+u16 vrel_GetScreenHeight();       // logical screen height, always 480
+float vrel_GetAspectRatio();      // design aspect ratio of the window
+float vrel_GetElapsedSeconds();   // seconds since GLUT started, sampled at the current tick
+float vrel_GetDeltaTime();        // seconds since the previous tick (0 during draw)
+
+// Input
+WiiController* vrel_GetController(int controllerNumber); // the one controller, for every number
+
+bool vrel_IsFlagSet(u32 flags, u32 flag); // true when the two words share a bit

@@ -1,0 +1,160 @@
+// Images: textures from PNG pictures or the checkerboard, drawn as textured quads.
+#include "vrel/vrel-image.h"
+
+#include <GL/gl.h>
+
+#include "vrel/vrel-assert.h"
+#include "vrel/vrel-log.h"
+
+static const char* const SOURCE_PATH = "source/cross/vrel-image";
+static const int CHECKER_SIZE = 8;
+
+// Creates, binds and fills a texture from tightly packed texels; the texture stays bound.
+static u32 _Image_UploadTexture(int width, int height, int components, unsigned format, const void* texels,
+                                unsigned filter)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    GLint savedAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows are packed without padding
+    glTexImage2D(GL_TEXTURE_2D, 0, components, width, height, 0, format, GL_UNSIGNED_BYTE, texels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
+    return name;
+}
+
+static Image* _Image_Create(u32 textureName, int width, int height, int formatTag)
+{
+    Image* image = new Image();
+    image->aspectRatio = 1.0f;
+    Image_SetGLName(image, textureName, width, height, formatTag);
+    return image;
+}
+
+Image* Image_GenerateCheckerBoard()
+{
+    u8 texels[CHECKER_SIZE * CHECKER_SIZE * 4];
+    for (int row = 0; row < CHECKER_SIZE; ++row) {
+        for (int column = 0; column < CHECKER_SIZE; ++column) {
+            u8* texel = texels + (row * CHECKER_SIZE + column) * 4;
+            u8 shade = (column + row) % 2 == 0 ? 255 : 0;
+            texel[0] = texel[1] = texel[2] = shade;
+            texel[3] = 255;
+        }
+    }
+    return _Image_CreateRGBA(CHECKER_SIZE, CHECKER_SIZE, texels, GL_NEAREST, 3);
+}
+
+Image* _Image_CreateRGBA(int width, int height, const u8* texels, unsigned filter, int formatTag)
+{
+    u32 name = _Image_UploadTexture(width, height, GL_RGBA, GL_RGBA, texels, filter);
+    return _Image_Create(name, width, height, formatTag);
+}
+
+Image* Image_LoadPNG(PNGFile* png, vrx::TextureFilterModes filter)
+{
+    if (png == nullptr || png->texels == nullptr) {
+        VREL_ASSERT_FAIL(SOURCE_PATH, "Image_LoadPNG got nullptr for png\n");
+        return Image_GenerateCheckerBoard();
+    }
+    u32 name = _Image_UploadTexture(png->width, png->height, png->bytesPerPixel, PNG_GetGLFormat(png),
+                                    PNG_GetTexels(png), vrx::TextureFilterToGLFilter(filter));
+    return _Image_Create(name, png->width, png->height, 0);
+}
+
+Image* Image_LoadFile(const char* path, vrx::TextureFilterModes filter)
+{
+    Log_InfoF("Loading image %s\n", path);
+    PNGFile* png = PNG_ReadFile(path);
+    if (png == nullptr) return Image_GenerateCheckerBoard();
+    Image* image = Image_LoadPNG(png, filter);
+    PNG_DeleteData(png);
+    delete png;
+    return image;
+}
+
+void Image_SetGLName(Image* image, unsigned textureName, int width, int height, int formatTag)
+{
+    image->textureName = textureName;
+    image->width = width;
+    image->height = height;
+    image->formatTag = formatTag;
+    Image_SetTint(image, 1.0f, 1.0f, 1.0f);
+}
+
+void Image_SetTint(Image* image, float red, float green, float blue)
+{
+    image->tint[0] = red;
+    image->tint[1] = green;
+    image->tint[2] = blue;
+}
+
+static void _Image_Begin(const Image* image)
+{
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, image->textureName);
+    glBegin(GL_QUADS);
+    glColor3f(image->tint[0], image->tint[1], image->tint[2]);
+}
+
+static void _Image_End()
+{
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void Image_Draw2DAbsolute(Image* image, s16 x0, s16 y0, s16 x1, s16 y1)
+{
+    _Image_Begin(image);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(x0, y0);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(x1, y0);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(x1, y1);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(x0, y1);
+    _Image_End();
+}
+
+void Image_Draw2DAligned(Image* image, s16 x, s16 y, vrx::AlignmentModes alignX, vrx::AlignmentModes alignY, float scale)
+{
+    int w = static_cast<int>(static_cast<float>(image->width) * scale);
+    int h = static_cast<int>(static_cast<float>(image->height) * scale);
+    int left = x, bottom = y;
+    if (alignX == vrx::Centered)
+        left -= static_cast<s16>(w) / 2;
+    else if (alignX == vrx::JustifyEnd)
+        left -= w;
+    if (alignY == vrx::Centered)
+        bottom -= static_cast<s16>(h) / 2;
+    else if (alignY == vrx::JustifyEnd)
+        bottom += h;
+    Image_Draw2DAbsolute(image, static_cast<s16>(left), static_cast<s16>(bottom), static_cast<s16>(left + w),
+                         static_cast<s16>(bottom + h));
+}
+
+void Image_Draw3D(Image* image, vrx::AlignmentModes alignX, vrx::AlignmentModes alignY, float scale)
+{
+    float a = image->aspectRatio;
+    float dx = alignX == vrx::Centered ? -0.5f * a * scale : alignX == vrx::JustifyEnd ? -a * scale : 0.0f;
+    float halfHeight = 0.5f * scale;
+    float halfWidth = a * halfHeight;
+    float dy = alignY == vrx::Centered ? halfHeight : alignY == vrx::JustifyEnd ? scale : 0.0f;
+    _Image_Begin(image);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(dx - halfWidth, dy - halfHeight, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(dx + halfWidth, dy - halfHeight, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(dx + halfWidth, dy + halfHeight, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(dx - halfWidth, dy + halfHeight, 0.0f);
+    _Image_End();
+}

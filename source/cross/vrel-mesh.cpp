@@ -1,0 +1,297 @@
+// Meshes: allocation, client vertex arrays, drawing, lookups, sequential building, matcap coordinates.
+#include "vrel/vrel-mesh.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "vrel/vrel-log.h"
+
+static const size_t MESH_MAX_INDICES = 0x7FFFFFFF;
+static const vec3 ORIGIN = {0.0f, 0.0f, 0.0f};
+static const vec3 FALLBACK_NORMAL = {0.0f, 1.0f, 0.0f};
+
+// ---------------------------------------------------------------------------------------------
+// Internal helpers
+
+static vec3 _Mesh_Read3(const float* array, size_t vertex)
+{
+    const float* p = array + vertex * 3;
+    return {p[0], p[1], p[2]};
+}
+
+static void _Mesh_Write3(float* array, size_t vertex, vec3 v)
+{
+    float* p = array + vertex * 3;
+    p[0] = v.x;
+    p[1] = v.y;
+    p[2] = v.z;
+}
+
+static void _Mesh_Write2(float* array, size_t vertex, vec2 v)
+{
+    float* p = array + vertex * 2;
+    p[0] = v.x;
+    p[1] = v.y;
+}
+
+// The vertex an element refers to, or false (with the log line) for an element outside the index array.
+static bool _Mesh_ElementVertex(const Mesh* mesh, int element, size_t* vertex)
+{
+    if (element < 0 || static_cast<u32>(element) >= mesh->indexCount) {
+        Log_ErrorF("No such index! %d > %d\n", element, static_cast<int>(mesh->indexCount));
+        return false;
+    }
+    *vertex = mesh->indices[element];
+    return true;
+}
+
+static bool _Mesh_VertexInRange(const Mesh* mesh, size_t vertex)
+{
+    if (vertex < mesh->vertexCount) return true;
+    Log_ErrorF("index %zu > %u vertexCount!\n", vertex, mesh->vertexCount);
+    return false;
+}
+
+// The vertex that the last Mesh_AddPosition appended, if it fits the mesh and the array exists.
+static bool _Mesh_LastAdded(const Mesh* mesh, const float* array, size_t* vertex)
+{
+    u16 slot = static_cast<u16>(mesh->nextVertex - 1);
+    if (array == nullptr || slot >= mesh->vertexCount) return false;
+    *vertex = slot;
+    return true;
+}
+
+static void _Mesh_SetClientArray(GLenum array, bool present)
+{
+    if (present)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allocation and drawing
+
+void Mesh_Init(Mesh* mesh, size_t vertexCount, size_t indexCount, unsigned int flags)
+{
+    mesh->indices = nullptr;
+    mesh->positions = mesh->normals = mesh->uvs = mesh->colors = nullptr;
+    mesh->vertexCount = 0;
+    mesh->indexCount = 0;
+    if (vertexCount > MESH_MAX_VERTICES || indexCount > MESH_MAX_INDICES) {
+        Log_ErrorF("Mesh_Init: cannot make a mesh of %zu vertices and %zu indices (at most %zu vertices)\n",
+                   vertexCount, indexCount, MESH_MAX_VERTICES);
+        return;
+    }
+    mesh->vertexCount = static_cast<u32>(vertexCount);
+    mesh->indexCount = static_cast<u32>(indexCount);
+    mesh->indices = new u16[indexCount];
+    mesh->positions = new float[vertexCount * 3];
+    if (flags & MeshFlagNormals) mesh->normals = new float[vertexCount * 3];
+    if (flags & MeshFlagUVs) mesh->uvs = new float[vertexCount * 2];
+    if (flags & MeshFlagColors) mesh->colors = new float[vertexCount * 3];
+}
+
+void Mesh_SetupVertexArrays(Mesh* mesh)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, mesh->positions);
+    _Mesh_SetClientArray(GL_NORMAL_ARRAY, mesh->normals != nullptr);
+    if (mesh->normals) glNormalPointer(GL_FLOAT, 0, mesh->normals);
+    _Mesh_SetClientArray(GL_TEXTURE_COORD_ARRAY, mesh->uvs != nullptr);
+    if (mesh->uvs) glTexCoordPointer(2, GL_FLOAT, 0, mesh->uvs);
+    _Mesh_SetClientArray(GL_COLOR_ARRAY, mesh->colors != nullptr);
+    if (mesh->colors) glColorPointer(3, GL_FLOAT, 0, mesh->colors);
+}
+
+void Mesh_DrawElements(Mesh* mesh)
+{
+    Mesh_SetupVertexArrays(mesh);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh->indexCount), GL_UNSIGNED_SHORT, mesh->indices);
+}
+
+void Mesh_DrawPoints(Mesh* mesh)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, mesh->positions);
+    // Arrays another mesh left enabled would be read with this mesh's indices.
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDrawElements(GL_POINTS, static_cast<GLsizei>(mesh->indexCount), GL_UNSIGNED_SHORT, mesh->indices);
+}
+
+void Mesh_DrawLines(Mesh* mesh)
+{
+    glDisableClientState(GL_VERTEX_ARRAY);
+    for (u32 e = 0; e < mesh->indexCount; e += 3) {
+        vec3 a = Mesh_GetPosition(mesh, static_cast<int>(e));
+        vec3 b = Mesh_GetPosition(mesh, static_cast<int>(e + 1));
+        vec3 c = Mesh_GetPosition(mesh, static_cast<int>(e + 2));
+        glBegin(GL_LINE_LOOP);
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+        glVertex3f(c.x, c.y, c.z);
+        glEnd();
+    }
+}
+
+void Mesh_DrawNormals(Mesh* mesh)
+{
+    if (mesh->normals == nullptr) return;
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBegin(GL_LINES);
+    for (u32 e = 0; e < mesh->indexCount; ++e) {
+        vec3 n = Mesh_GetNormal(mesh, static_cast<int>(e));
+        vec3 p = Mesh_GetPosition(mesh, static_cast<int>(e));
+        glVertex3f(p.x, p.y, p.z);
+        glVertex3f(p.x + n.x, p.y + n.y, p.z + n.z);
+    }
+    glEnd();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookups
+
+vec3 Mesh_GetPosition(Mesh* mesh, int element)
+{
+    size_t vertex;
+    return _Mesh_ElementVertex(mesh, element, &vertex) ? _Mesh_Read3(mesh->positions, vertex) : ORIGIN;
+}
+
+vec3 Mesh_GetNormal(Mesh* mesh, int element)
+{
+    size_t vertex;
+    if (!_Mesh_ElementVertex(mesh, element, &vertex)) return ORIGIN;
+    return mesh->normals ? _Mesh_Read3(mesh->normals, vertex) : FALLBACK_NORMAL;
+}
+
+vec3 Mesh_GetPositionFromArray(Mesh* mesh, size_t vertex)
+{
+    return _Mesh_VertexInRange(mesh, vertex) ? _Mesh_Read3(mesh->positions, vertex) : ORIGIN;
+}
+
+vec3 Mesh_GetNormalFromArray(Mesh* mesh, size_t vertex)
+{
+    if (!_Mesh_VertexInRange(mesh, vertex) || mesh->normals == nullptr) return FALLBACK_NORMAL;
+    return _Mesh_Read3(mesh->normals, vertex);
+}
+
+bool Mesh_GetTriangleIndices(Mesh* mesh, int triangle, unsigned short& a, unsigned short& b, unsigned short& c)
+{
+    int64_t first = static_cast<int64_t>(triangle) * 3;
+    if (triangle < 0 || first + 2 >= mesh->indexCount) return false;
+    a = mesh->indices[first];
+    b = mesh->indices[first + 1];
+    c = mesh->indices[first + 2];
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+void Mesh_SetNormalToArray(Mesh* mesh, size_t vertex, const vec3& normal)
+{
+    if (mesh->normals != nullptr && vertex < mesh->vertexCount) _Mesh_Write3(mesh->normals, vertex, normal);
+}
+
+void Mesh_SetUVToArray(Mesh* mesh, size_t vertex, const vec2& uv)
+{
+    if (mesh->uvs != nullptr && vertex < mesh->vertexCount) _Mesh_Write2(mesh->uvs, vertex, uv);
+}
+
+void Mesh_AddPosition(Mesh* mesh, vec3 position)
+{
+    u16 slot = mesh->nextVertex;
+    if (slot < mesh->vertexCount) _Mesh_Write3(mesh->positions, slot, position);
+    mesh->nextVertex = static_cast<u16>(slot + 1);
+}
+
+void Mesh_AddNormal(Mesh* mesh, vec3 normal)
+{
+    size_t vertex;
+    if (_Mesh_LastAdded(mesh, mesh->normals, &vertex)) _Mesh_Write3(mesh->normals, vertex, normal);
+}
+
+void Mesh_AddUV(Mesh* mesh, vec2 uv)
+{
+    size_t vertex;
+    if (_Mesh_LastAdded(mesh, mesh->uvs, &vertex)) _Mesh_Write2(mesh->uvs, vertex, uv);
+}
+
+void Mesh_AddColor(Mesh* mesh, vec3 color)
+{
+    size_t vertex;
+    if (_Mesh_LastAdded(mesh, mesh->colors, &vertex)) _Mesh_Write3(mesh->colors, vertex, color);
+}
+
+unsigned int Mesh_AddTriangle(Mesh* mesh, unsigned short a, unsigned short b, unsigned short c, unsigned int triangle)
+{
+    uint64_t first = static_cast<uint64_t>(triangle) * 3;
+    if (first + 2 < mesh->indexCount) {
+        mesh->indices[first] = a;
+        mesh->indices[first + 1] = b;
+        mesh->indices[first + 2] = c;
+    }
+    return triangle + 1;
+}
+
+void Mesh_SetDrawingIndex(Mesh* mesh, size_t element, unsigned short vertex)
+{
+    if (element < mesh->indexCount) mesh->indices[element] = vertex;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Matcap coordinates: the sphere-map lookup of the eye direction reflected about the normal.
+
+static vec3 _Mesh_Transform(const float m[4][4], vec3 v, float w)
+{
+    return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z + m[3][0] * w,
+            m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z + m[3][1] * w,
+            m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z + m[3][2] * w};
+}
+
+static vec3 _Mesh_Scale(vec3 v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+
+static vec2 _Mesh_MatcapUV(const float modelView[4][4], const float normalMatrix[4][4], vec3 position, vec3 normal)
+{
+    vec3 eye = _Mesh_Transform(modelView, position, 1.0f);
+    float length = sqrtf(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
+    if (length == 0.0f) return {0.5f, 0.5f};
+    vec3 e = _Mesh_Scale(eye, 1.0f / length);
+    vec3 n = _Mesh_Transform(normalMatrix, normal, 0.0f);
+    n = _Mesh_Scale(n, 1.0f / sqrtf(n.x * n.x + n.y * n.y + n.z * n.z));
+    float d = n.x * e.x + n.y * e.y + n.z * e.z;
+    vec3 r = {e.x - 2.0f * d * n.x, e.y - 2.0f * d * n.y, e.z - 2.0f * d * n.z};
+    float m = 2.0f * sqrtf(r.x * r.x + r.y * r.y + (r.z + 1.0f) * (r.z + 1.0f));
+    return {r.x / m + 0.5f, r.y / m + 0.5f};
+}
+
+void Mesh_CalculateMatcapUVs(Mesh* mesh, const float modelView[4][4], const float normalMatrix[4][4])
+{
+    if (mesh->normals == nullptr || mesh->uvs == nullptr) return;
+    for (u32 v = 0; v < mesh->vertexCount; ++v) {
+        vec2 uv = _Mesh_MatcapUV(modelView, normalMatrix, _Mesh_Read3(mesh->positions, v), _Mesh_Read3(mesh->normals, v));
+        _Mesh_Write2(mesh->uvs, v, uv);
+    }
+}
+
+void Mesh_DebugPrint(Mesh* mesh)
+{
+    printf("%s mesh has %u vertices and %u indices\n", mesh->name ? mesh->name : "(unnamed)", mesh->vertexCount,
+           mesh->indexCount);
+    for (size_t v = 0; v < mesh->vertexCount; ++v) {
+        vec3 p = _Mesh_Read3(mesh->positions, v);
+        printf("%zu: Pos %.2f, %.2f, %.2f\n", v, p.x, p.y, p.z);
+    }
+    printf("\n");
+    if (mesh->normals == nullptr) return;
+    for (size_t v = 0; v < mesh->vertexCount; ++v) {
+        vec3 p = _Mesh_Read3(mesh->positions, v);
+        vec3 n = _Mesh_Read3(mesh->normals, v);
+        printf("%zu: Pos %.2f, %.2f, %.2f\tN %.2f, %.2f, %.2f\n", v, p.x, p.y, p.z, n.x, n.y, n.z);
+    }
+}

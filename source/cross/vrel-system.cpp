@@ -1,0 +1,24 @@
+// The framework facade: each vrel_ system function forwards to the platform layer.
+#include "vrel/vrel-system.h"
+
+#include <utility>
+
+#include "pc/pc-platform.h"
+
+void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
+                     vrel_Callback update, vrel_Callback draw, u32 flags)
+{
+    Platform_Init(platformName, aspect, init, update, draw, flags);
+}
+
+void vrel_DoProgramExit() { Platform_DoProgramExit(); }
+
+u16 vrel_GetScreenWidth() { return Platform_GetSingleton()->screenWidth; }
+u16 vrel_GetScreenHeight() { return Platform_GetSingleton()->screenHeight; }
+float vrel_GetAspectRatio() { return Platform_GetSingleton()->aspectRatio; }
+float vrel_GetElapsedSeconds() { return Platform_GetElapsedSeconds(); }
+float vrel_GetDeltaTime() { return Platform_GetDeltaTime(); }
+
+WiiController* vrel_GetController(int controllerNumber) { return Platform_GetController(controllerNumber); }
+
+bool vrel_IsFlagSet(u32 flags, u32 flag) { return (flags & flag) != 0; }

@@ -1,0 +1,40 @@
+// PC assertion handlers: report on standard output, ask on standard input.
+// Leaves to the platform: nothing; a closed standard input reads as an empty answer.
+#include "vrel/vrel-assert.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+static const char* const ASSERT_PROMPT = "Input i to ignore this assert. Input nothing to proceed to assert handler\n";
+
+// Prints the report and the prompt, then reads one answer line; true when it begins with 'i'.
+static bool _Assert_AskIgnore(const char* file, int line, const char* message)
+{
+    printf("Assert failed! %s:%d:%s\n", file, line, message);
+    fputs(ASSERT_PROMPT, stdout);
+    fflush(stdout);
+    char answer[256];
+    if (fgets(answer, sizeof(answer), stdin) == nullptr) return false; // end of input: empty answer
+    return answer[0] == 'i';
+}
+
+void AssertFunctionPrint(const char* file, int line, bool& ignoreThis, const char* message)
+{
+    if (_Assert_AskIgnore(file, line, message)) {
+        ignoreThis = true;
+        return;
+    }
+    fflush(stdout);
+    _Exit(1);
+}
+
+void AssertFunctionPrintf(const char* file, int line, bool& ignoreThis, const char* format, ...)
+{
+    char message[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    if (_Assert_AskIgnore(file, line, message)) ignoreThis = true;
+}

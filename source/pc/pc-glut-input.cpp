@@ -1,0 +1,96 @@
+// GLUT input callbacks: keys and mouse buttons become buttons, stick axes and the cursor of one controller.
+// Leaves to the platform: key repeat (each repeated key-down counts as a new press).
+#include "pc/pc-glut-input.h"
+
+#include <GL/freeglut.h>
+
+#include <cstddef>
+
+static WiiController* controller_ = nullptr;
+
+struct KeyButton {
+    int key;
+    u32 button;
+};
+
+static const KeyButton characterKeys[] = {
+    {'1', Button1}, {'2', Button2}, {'q', ButtonMinus}, {27, ButtonHome}, {'e', ButtonPlus},
+};
+
+static const KeyButton specialKeys[] = {
+    {GLUT_KEY_LEFT, ButtonLeft}, {GLUT_KEY_RIGHT, ButtonRight}, {GLUT_KEY_DOWN, ButtonDown},
+    {GLUT_KEY_UP, ButtonUp},     {GLUT_KEY_F5, ButtonPlus},
+};
+
+static const KeyButton mouseButtons[] = {
+    {GLUT_LEFT_BUTTON, ButtonA}, {GLUT_RIGHT_BUTTON, ButtonB},
+};
+
+// Stick keys: which axis each key drives and the value it writes while down.
+struct StickKey {
+    unsigned char key;
+    bool xAxis;
+    float downValue;
+};
+
+static const StickKey stickKeys[] = {
+    {'a', true, -1.0f}, {'d', true, 1.0f}, {'w', false, -1.0f}, {'s', false, 1.0f},
+};
+
+template <size_t N>
+static u32 _GlutInput_Lookup(const KeyButton (&table)[N], int key)
+{
+    for (const KeyButton& row : table)
+        if (row.key == key) return row.button;
+    return 0;
+}
+
+static void _GlutInput_SetButton(u32 button, bool down)
+{
+    if (button == 0 || controller_ == nullptr) return;
+    if (down)
+        _WiiController_SetButtonDown(controller_, button);
+    else
+        _WiiController_SetButtonUp(controller_, button);
+}
+
+static void _GlutInput_SetStick(unsigned char key, bool down)
+{
+    if (controller_ == nullptr) return;
+    for (const StickKey& row : stickKeys) {
+        if (row.key != key) continue;
+        float value = down ? row.downValue : 0.0f;
+        if (row.xAxis)
+            controller_->nunchukJoystick.x = value;
+        else
+            controller_->nunchukJoystick.y = value;
+    }
+}
+
+void GlutInput_SetController(WiiController* controller) { controller_ = controller; }
+
+void keyboardDown(unsigned char key, int, int)
+{
+    _GlutInput_SetButton(_GlutInput_Lookup(characterKeys, key), true);
+    _GlutInput_SetStick(key, true);
+}
+
+void keyboardUp(unsigned char key, int, int)
+{
+    _GlutInput_SetButton(_GlutInput_Lookup(characterKeys, key), false);
+    _GlutInput_SetStick(key, false);
+}
+
+void specialKeyDown(int key, int, int) { _GlutInput_SetButton(_GlutInput_Lookup(specialKeys, key), true); }
+void specialKeyUp(int key, int, int) { _GlutInput_SetButton(_GlutInput_Lookup(specialKeys, key), false); }
+
+void mouseKey(int button, int state, int, int)
+{
+    _GlutInput_SetButton(_GlutInput_Lookup(mouseButtons, button), state == GLUT_DOWN);
+}
+
+void mouseMove(int x, int y)
+{
+    if (controller_ == nullptr) return;
+    controller_->cursorPosition = {static_cast<float>(x), static_cast<float>(y)};
+}

@@ -1,0 +1,417 @@
+// PC music: Ogg Vorbis decoded whole by libvorbisfile into one OpenAL buffer, or a WAV sound as music.
+// Leaves to the platform: mixing and output (OpenAL Soft). Without a device a silent clock keeps time.
+#include "vrel/vrel-music.h"
+
+#include <AL/al.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "vrel/vrel-assert.h"
+#include "vrel/vrel-log.h"
+
+static const char* const SOURCE_PATH = "source/pc/pc-music";
+static const int DECODE_CHUNK_BYTES = 4096;
+
+// The one decoding state; each Ogg load uses and overwrites it (one music at a time).
+struct StreamingAudioData {
+    ALuint buffers[2];
+    std::string filename;
+    FILE* file;
+    u8 channels;
+    s32 sampleRate;
+    u8 bitsPerSample;
+    ALuint sourceId;
+    ALenum format;
+    OggVorbis_File oggFile;
+    int currentSection;
+};
+
+static StreamingAudioData audioData = {};
+static char* pcmBuffer = nullptr;
+
+// ---------------------------------------------------------------------------------------------
+// Silent clock: the position of a music played without an audio device.
+
+static double _SilentClock_Now()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+static void _SilentClock_Start(SilentClock* clock, double lengthSeconds)
+{
+    static bool told = false;
+    if (!told) {
+        Log_Info("No audio device: the show runs without sound\n");
+        told = true;
+    }
+    clock->active = true;
+    clock->lengthSeconds = lengthSeconds;
+    clock->offsetSeconds = 0.0;
+    clock->anchorSeconds = 0.0;
+    clock->status = Initial;
+}
+
+// Brings a playing clock up to date: wraps when looping, stops at the end otherwise.
+static double _SilentClock_Position(SilentClock* clock, bool looping)
+{
+    if (clock->status != Playing) return clock->status == Paused ? clock->offsetSeconds : 0.0;
+    double position = clock->offsetSeconds + (_SilentClock_Now() - clock->anchorSeconds);
+    if (position < clock->lengthSeconds) return position;
+    if (looping && clock->lengthSeconds > 0.0) return fmod(position, clock->lengthSeconds);
+    clock->status = Stopped;
+    clock->offsetSeconds = 0.0;
+    return 0.0;
+}
+
+static void _SilentClock_Anchor(SilentClock* clock, double position)
+{
+    clock->offsetSeconds = position;
+    clock->anchorSeconds = _SilentClock_Now();
+}
+
+static void _SilentClock_Play(SilentClock* clock, bool looping)
+{
+    _SilentClock_Position(clock, looping);
+    // Like an OpenAL source: a paused one resumes, a playing one restarts, a new or stopped one
+    // starts from the position set while it was not playing.
+    double start = clock->status == Playing ? 0.0 : clock->offsetSeconds;
+    clock->status = Playing;
+    _SilentClock_Anchor(clock, start);
+}
+
+static void _SilentClock_SetPaused(SilentClock* clock, bool looping, bool paused)
+{
+    double position = _SilentClock_Position(clock, looping);
+    if (paused && clock->status == Playing) {
+        clock->offsetSeconds = position;
+        clock->status = Paused;
+    } else if (!paused && clock->status == Paused) {
+        clock->status = Playing;
+        _SilentClock_Anchor(clock, clock->offsetSeconds);
+    }
+}
+
+static void _SilentClock_Seek(SilentClock* clock, bool looping, double seconds)
+{
+    if (seconds < 0.0 || seconds >= clock->lengthSeconds) return; // OpenAL refuses such offsets too
+    _SilentClock_Position(clock, looping);
+    if (clock->status == Playing)
+        _SilentClock_Anchor(clock, seconds);
+    else
+        clock->offsetSeconds = seconds;
+}
+
+static void _SilentClock_Stop(SilentClock* clock)
+{
+    clock->status = Stopped;
+    clock->offsetSeconds = 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ogg loader steps
+
+static bool LoadAudioDataFilePtr(const char* path)
+{
+    audioData.filename = path;
+    audioData.file = fopen(path, "rb");
+    if (audioData.file != nullptr) return true;
+    VREL_ASSERT_FAILF(SOURCE_PATH, "Music_Load did not find %s\n", path);
+    Log_Error("Music_Load failed to open file\n");
+    return false;
+}
+
+static bool OpenOggNoCallbacks()
+{
+    if (ov_open_callbacks(audioData.file, &audioData.oggFile, nullptr, 0, OV_CALLBACKS_NOCLOSE) >= 0) return true;
+    fprintf(stderr, "OGG Error: could not use ov_open_callbacks\n");
+    Log_Error("Music_Load failed to open ogg callbacks\n");
+    return false;
+}
+
+static bool ReadOggProperties()
+{
+    vorbis_info* info = ov_info(&audioData.oggFile, -1);
+    audioData.channels = static_cast<u8>(info->channels);
+    audioData.sampleRate = static_cast<s32>(info->rate);
+    audioData.bitsPerSample = 16;
+    if (info->channels == 1) {
+        audioData.format = AL_FORMAT_MONO16;
+    } else if (info->channels == 2) {
+        audioData.format = AL_FORMAT_STEREO16;
+    } else {
+        fprintf(stderr, "ERROR: unrecognised ogg format: %d channels, %d bps\n", info->channels, audioData.bitsPerSample);
+        Log_Error("Music_Load failed to read ogg properties\n");
+        return false;
+    }
+    return true;
+}
+
+// PCM bytes of the whole stream, refused when it does not fit OpenAL's 32-bit sizes.
+static bool _Music_PcmBytes(int* bytes)
+{
+    ogg_int64_t frames = ov_pcm_total(&audioData.oggFile, -1);
+    int64_t total = static_cast<int64_t>(frames) * audioData.channels * 2;
+    if (frames < 0 || total > INT32_MAX) {
+        fprintf(stderr, "ERROR: ogg stream %s is too long or has no known length\n", audioData.filename.c_str());
+        Log_Error("Music_Load failed to size the PCM buffer\n");
+        return false;
+    }
+    *bytes = static_cast<int>(total);
+    return true;
+}
+
+static const char* _Music_LoopSeekError(int result)
+{
+    switch (result) {
+    case OV_ENOSEEK: return "ERROR: OV_ENOSEEK found when trying to loop";
+    case OV_EBADLINK: return "ERROR: OV_EBADLINK found when trying to loop";
+    case OV_EINVAL: return "ERROR: OV_EINVAL found when trying to loop";
+    case OV_EFAULT: return "ERROR: OV_EFAULT found when trying to loop";
+    case OV_EREAD: return "ERROR: OV_EREAD found when trying to loop";
+    case OV_EOF: return "ERROR: OV_EOF found when trying to loop";
+    default: return "ERROR: Unknown error in ov_raw_seek";
+    }
+}
+
+// Decodes the stream into data, at most size bytes; returns the bytes decoded or -1.
+static int ReadOggToPCMBuffer(char* data, int size)
+{
+    int total = 0;
+    while (true) {
+        int chunk = size - total < DECODE_CHUNK_BYTES ? size - total : DECODE_CHUNK_BYTES;
+        long result = ov_read(&audioData.oggFile, data + total, chunk, 0, 2, 1, &audioData.currentSection);
+        if (result > 0) {
+            total += static_cast<int>(result);
+            continue;
+        }
+        switch (result) {
+        case OV_HOLE: fprintf(stderr, "ERROR: OV_HOLE found in update of buffer \n"); return -1;
+        case OV_EBADLINK: fprintf(stderr, "ERROR: OV_EBADLINK found in update of buffer \n"); return -1;
+        case OV_EINVAL: fprintf(stderr, "ERROR: OV_EINVAL found in update of buffer \n"); return -1;
+        case 0: {
+            int seek = ov_raw_seek(&audioData.oggFile, 0);
+            if (seek == 0) return total;
+            fprintf(stderr, "%s\n", _Music_LoopSeekError(seek));
+            return -1;
+        }
+        default: return total; // another decoder error: keep what was decoded
+        }
+    }
+}
+
+static bool VerifyALSource()
+{
+    ALboolean valid = alIsSource(audioData.sourceId);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    if (valid) {
+        printf("Ogg file loaded ok\n");
+        return true;
+    }
+    fprintf(stderr, "Audiodata did not get valid AL source ID%u\n", audioData.sourceId);
+    return false;
+}
+
+static void SetALSourceToOrigo(Music* music)
+{
+    alSourcef(music->sourceId, AL_PITCH, 1.0f);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    alSourcef(music->sourceId, AL_GAIN, 1.0f);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    alSource3f(music->sourceId, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    alSource3f(music->sourceId, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    alSourcei(music->sourceId, AL_LOOPING, music->looping ? AL_TRUE : AL_FALSE);
+    check_al_errors(SOURCE_PATH, __LINE__);
+}
+
+// Decodes, uploads and attaches the whole stream; the decoder is open and the properties read.
+static bool _Music_DecodeToSource(Music* music)
+{
+    int bytes = 0;
+    if (!_Music_PcmBytes(&bytes)) return false;
+    alGenBuffers(1, &audioData.buffers[0]);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    alGenSources(1, &audioData.sourceId);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    music->sourceId = audioData.sourceId;
+
+    pcmBuffer = static_cast<char*>(malloc(bytes > 0 ? bytes : 1));
+    if (pcmBuffer == nullptr) {
+        Log_Error("Music_Load ran out of memory\n");
+        return false;
+    }
+    int decoded = ReadOggToPCMBuffer(pcmBuffer, bytes);
+    if (decoded > 0) {
+        Log_Info("PCM data buffered\n");
+        alBufferData(audioData.buffers[0], audioData.format, pcmBuffer, decoded, audioData.sampleRate);
+        check_al_errors(SOURCE_PATH, __LINE__);
+        alSourcei(audioData.sourceId, AL_BUFFER, static_cast<ALint>(audioData.buffers[0]));
+        check_al_errors(SOURCE_PATH, __LINE__);
+    }
+    bool valid = VerifyALSource();
+    free(pcmBuffer);
+    pcmBuffer = nullptr;
+    if (valid) SetALSourceToOrigo(music);
+    return valid;
+}
+
+static bool LoadFileNonStreaming(const char* path, Music* music)
+{
+    bool audible = vrel_HasAudioContext();
+    if (audible) alGetError(); // discard errors left by earlier calls
+    if (!LoadAudioDataFilePtr(path)) return false;
+    bool loaded = false;
+    if (OpenOggNoCallbacks()) {
+        if (ReadOggProperties()) {
+            if (audible)
+                loaded = _Music_DecodeToSource(music);
+            else {
+                _SilentClock_Start(&music->silent, ov_time_total(&audioData.oggFile, -1));
+                loaded = music->silent.lengthSeconds >= 0.0;
+            }
+        }
+        ov_clear(&audioData.oggFile);
+    }
+    fclose(audioData.file);
+    audioData.file = nullptr;
+    return loaded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Public functions
+
+Music* Music_LoadOgg(const char* path)
+{
+    Log_InfoF("Loading music from %s\n", path);
+    Music* music = new Music();
+    Music_Init(music);
+    if (!LoadFileNonStreaming(path, music)) {
+        delete music;
+        return nullptr;
+    }
+    music->type = 0;
+    return music;
+}
+
+Music* Music_LoadWav(const char* path)
+{
+    Log_InfoF("Loading music from %s\n", path);
+    Music* music = new Music();
+    music->sound = Sound_Load(path);
+    if (music->sound == nullptr) {
+        delete music;
+        return nullptr;
+    }
+    music->type = 1;
+    music->sourceId = music->sound->sourceId;
+    if (!vrel_HasAudioContext()) _SilentClock_Start(&music->silent, music->sound->durationSeconds);
+    return music;
+}
+
+void Music_Init(Music* music)
+{
+    pcmBuffer = nullptr;
+    music->looping = false;
+}
+
+void Music_DeleteData(Music* music)
+{
+    free(pcmBuffer);
+    pcmBuffer = nullptr;
+    if (music->silent.active) return;
+    alDeleteSources(1, &music->sourceId);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    alDeleteBuffers(2, audioData.buffers);
+    check_al_errors(SOURCE_PATH, __LINE__);
+}
+
+bool Music_Play(Music* music, bool)
+{
+    if (music->silent.active) {
+        _SilentClock_Play(&music->silent, music->looping);
+        return true;
+    }
+    alSourcePlay(music->sourceId);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    return true;
+}
+
+void Music_SetPaused(Music* music, bool paused)
+{
+    if (music->silent.active) {
+        _SilentClock_SetPaused(&music->silent, music->looping, paused);
+        return;
+    }
+    ALint state = AL_INITIAL;
+    alGetSourcei(music->sourceId, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING && paused) {
+        alSourcePause(music->sourceId);
+        check_al_errors(SOURCE_PATH, __LINE__);
+    } else if (state == AL_PAUSED && !paused) {
+        alSourcePlay(music->sourceId);
+        check_al_errors(SOURCE_PATH, __LINE__);
+    }
+}
+
+void Music_SetLooping(Music* music, bool looping)
+{
+    if (music->silent.active) {
+        // Keep the position continuous across the change of rule.
+        _SilentClock_Position(&music->silent, music->looping);
+        music->looping = looping;
+        return;
+    }
+    music->looping = looping;
+    alSourcei(music->sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    check_al_errors(SOURCE_PATH, __LINE__);
+}
+
+bool Music_GetLooping(Music* music) { return music->looping; }
+
+void Music_Stop(Music* music)
+{
+    if (music->silent.active) {
+        _SilentClock_Stop(&music->silent);
+        return;
+    }
+    alSourceStop(music->sourceId);
+    check_al_errors(SOURCE_PATH, __LINE__);
+}
+
+float Music_GetElapsedSeconds(Music* music)
+{
+    if (music->silent.active) return static_cast<float>(_SilentClock_Position(&music->silent, music->looping));
+    float seconds = 0.0f;
+    alGetSourcef(music->sourceId, AL_SEC_OFFSET, &seconds);
+    return seconds;
+}
+
+void Music_SetElapsedSeconds(Music* music, float seconds)
+{
+    if (music->silent.active) {
+        _SilentClock_Seek(&music->silent, music->looping, seconds);
+        return;
+    }
+    alSourcef(music->sourceId, AL_SEC_OFFSET, seconds);
+    check_al_errors(SOURCE_PATH, __LINE__);
+}
+
+SoundStatus Music_GetStatus(Music* music)
+{
+    if (music->silent.active) {
+        _SilentClock_Position(&music->silent, music->looping);
+        return music->silent.status;
+    }
+    ALint state = AL_INITIAL;
+    alGetSourcei(music->sourceId, AL_SOURCE_STATE, &state);
+    return SoundStatus_FromALState(state);
+}

@@ -1,0 +1,290 @@
+// PC platform runtime: GLUT window and frame loop, the time base, the OpenAL device, the exit path.
+// Leaves to the platform: the window's close button (GLUT's default handling ends the process).
+//
+// Phases: a start-up phase (the hold-to-start gate) may run before the main loop. Each phase is a pair
+// of GLUT callbacks, a display function and a 16 ms one-shot timer tick; a start-up tick that hands
+// over registers the main loop's tick instead of re-arming itself. The splash phase slots in beside
+// the hold gate in _Platform_FirstPhase.
+#include "pc/pc-platform.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "pc/pc-glut-input.h"
+#include "vrel/vrel-assert.h"
+#include "vrel/vrel-log.h"
+
+static const char* const SOURCE_PATH = "source/pc/pc-platform";
+static const unsigned TICK_MS = 16;
+static const float HOLD_SECONDS = 1.0f;
+
+struct AspectRow {
+    int windowWidth;
+    int windowHeight;
+    float aspectRatio;
+};
+
+static const AspectRow aspectTable[] = {
+    {854, 480, 16.0f / 9.0f}, // Screen16x9
+    {854, 480, 16.0f / 9.0f}, // the second 16:9 value
+    {640, 480, 4.0f / 3.0f},  // Screen4x3
+};
+
+struct PlatformPhase {
+    void (*display)();
+    void (*tick)(int);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Module state
+static Platform platformPC = {nullptr, 640, 480, 4.0f / 3.0f, 0.0f, 0.0f, 0};
+static vrel_Callback initCall, updateCall, drawCall;
+static int windowWidth = 0, windowHeight = 0;
+static int glutElapsedMS = 0;
+static int glutElapsedStartMS = 0;
+static float startUpDeltaTimeMs = 0.0f; // seconds, despite the name
+static float aHoldTimer = 0.0f;
+static bool showHoldAMessage = false;
+static ALCdevice* device = nullptr;
+static ALCcontext* context = nullptr;
+static WiiController glutController;
+
+// ---------------------------------------------------------------------------------------------
+// Internal helpers
+
+static void RenderLoop();
+static void UpdateLoop(int);
+static void RenderAHold();
+static void UpdateAHold(int);
+
+static const PlatformPhase mainLoopPhase = {RenderLoop, UpdateLoop};
+static const PlatformPhase holdPhase = {RenderAHold, UpdateAHold};
+
+static void _Platform_CloseAudio()
+{
+    if (context != nullptr) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        context = nullptr;
+    }
+    if (device != nullptr) {
+        alcCloseDevice(device);
+        device = nullptr;
+    }
+}
+
+// Opens the default device and makes one context current; on failure the program runs silent.
+static void _Platform_OpenAudio()
+{
+    Log_Info("Setting up OpenAL Audio Device.\n");
+    device = alcOpenDevice(nullptr);
+    if (device == nullptr) {
+        Log_Error("Failed to open OpenAL device\n");
+        return;
+    }
+    Log_Info("Setting up OpenAL Audio Contex.\n");
+    context = alcCreateContext(device, nullptr);
+    if (alcGetError(device) != ALC_NO_ERROR || context == nullptr) {
+        Log_Error("Failed to create OpenAL context\n");
+        _Platform_CloseAudio();
+        return;
+    }
+    if (alcMakeContextCurrent(context)) {
+        Log_Info("OpenAL context created\n");
+    } else {
+        Log_Error("Failed to make OpenAL context current\n");
+        _Platform_CloseAudio();
+    }
+}
+
+static void _Platform_SetAspect(vrx::ScreenAspect aspect)
+{
+    int row = static_cast<int>(aspect);
+    if (row < 0 || row > 2) {
+        // A 0 x 0 design window would make the reshape divide by zero.
+        Log_Error("Unknown screen aspect, using Screen4x3\n");
+        row = vrx::Screen4x3;
+    }
+    windowWidth = aspectTable[row].windowWidth;
+    windowHeight = aspectTable[row].windowHeight;
+    platformPC.aspectRatio = aspectTable[row].aspectRatio;
+}
+
+static void _Platform_EnterPhase(const PlatformPhase& phase)
+{
+    glutDisplayFunc(phase.display);
+    glutTimerFunc(TICK_MS, phase.tick, 0);
+}
+
+static const PlatformPhase& _Platform_FirstPhase(u32 flags)
+{
+    if (vrel_IsFlagSet(flags, FlagHoldA | FlagSplashScreen)) {
+        aHoldTimer = 0.0f;
+        showHoldAMessage = vrel_IsFlagSet(flags, FlagHoldA);
+    }
+    if (vrel_IsFlagSet(flags, FlagHoldA)) return holdPhase;
+    return mainLoopPhase;
+}
+
+// The common end of every tick: clear per-tick input, advance the time base, ask for a frame.
+static void _Platform_EndTick()
+{
+    WiiController_StartFrame(&glutController);
+    glutElapsedStartMS = glutElapsedMS;
+    platformPC.elapsedUpdates++;
+    glutPostRedisplay();
+}
+
+static void _Platform_Present()
+{
+    glFlush();
+    glutSwapBuffers();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Phase callbacks
+
+static void UpdateLoop(int)
+{
+    glutElapsedMS = glutGet(GLUT_ELAPSED_TIME);
+    if (updateCall) updateCall();
+    glutTimerFunc(TICK_MS, UpdateLoop, 0);
+    _Platform_EndTick();
+}
+
+static void RenderLoop()
+{
+    if (drawCall) drawCall();
+    _Platform_Present();
+}
+
+static void UpdateAHold(int)
+{
+    glutElapsedMS = glutGet(GLUT_ELAPSED_TIME);
+    startUpDeltaTimeMs = static_cast<float>(glutElapsedMS - glutElapsedStartMS) / 1000.0f;
+    bool handOver = false;
+    if (WiiController_ButtonHeld(&glutController, ButtonA)) {
+        aHoldTimer += startUpDeltaTimeMs;
+        handOver = aHoldTimer >= HOLD_SECONDS;
+    } else {
+        aHoldTimer = 0.0f;
+    }
+    if (handOver)
+        _Platform_EnterPhase(mainLoopPhase);
+    else
+        glutTimerFunc(TICK_MS, UpdateAHold, 0);
+    _Platform_EndTick();
+}
+
+static void RenderAHold() { _Platform_Present(); }
+
+// ---------------------------------------------------------------------------------------------
+// Public functions
+
+void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
+                   vrel_Callback update, vrel_Callback draw, u32 flags)
+{
+    if (!init) VREL_ASSERT_FAIL(SOURCE_PATH, "Need to provide init callback before system init on PC");
+    if (!update) VREL_ASSERT_FAIL(SOURCE_PATH, "Need to provide update callback before system init on PC");
+    if (!draw) VREL_ASSERT_FAIL(SOURCE_PATH, "Need to provide draw callback before system init on PC");
+    initCall = std::move(init);
+    updateCall = std::move(update);
+    drawCall = std::move(draw);
+
+    platformPC.name = platformName;
+    platformPC.screenWidth = 640;
+    platformPC.screenHeight = 480;
+    _Platform_SetAspect(aspect);
+
+    _Platform_OpenAudio();
+
+    Log_Info("GlutInit\n");
+    int argumentCount = 0;
+    char* arguments[] = {nullptr};
+    glutInit(&argumentCount, arguments);
+    Log_Info("glutInitDisplayMode\n");
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(windowWidth, windowHeight);
+    glutCreateWindow("Press 2 to write sync tracks");
+    if (vrel_IsFlagSet(flags, FlagFullScreen)) glutFullScreen();
+
+    GlutInput_SetController(&glutController);
+    glutKeyboardFunc(keyboardDown);
+    glutKeyboardUpFunc(keyboardUp);
+    glutSpecialFunc(specialKeyDown);
+    glutSpecialUpFunc(specialKeyUp);
+    glutMouseFunc(mouseKey);
+    glutMotionFunc(mouseMove);
+    glutPassiveMotionFunc(mouseMove);
+    glutReshapeFunc(onWindowSizeChange);
+
+    const PlatformPhase& firstPhase = _Platform_FirstPhase(flags);
+    glutDisplayFunc(firstPhase.display);
+
+    WiiController_Init(&glutController, 0);
+    WiiController_ZeroAllInputs(&glutController);
+    WiiController_StartFrame(&glutController);
+
+    if (initCall) initCall();
+
+    glutElapsedStartMS = 0;
+    platformPC.elapsedUpdates = 0;
+    glutTimerFunc(TICK_MS, firstPhase.tick, 0);
+    glutMainLoop();
+}
+
+void Platform_DoProgramExit()
+{
+    Log_Info("DoProgramExit\n");
+    _Platform_CloseAudio();
+    exit(0);
+}
+
+Platform* Platform_GetSingleton() { return &platformPC; }
+WiiController* Platform_GetController(int) { return &glutController; }
+bool Platform_HasAudio() { return context != nullptr; }
+
+float Platform_GetDeltaTime()
+{
+    platformPC.deltaTime = static_cast<float>(glutElapsedMS - glutElapsedStartMS) / 1000.0f;
+    return platformPC.deltaTime;
+}
+
+float Platform_GetElapsedSeconds()
+{
+    platformPC.elapsedSeconds = static_cast<float>(glutElapsedMS) / 1000.0f;
+    return platformPC.elapsedSeconds;
+}
+
+s32 Platform_GetElapsedUpdates() { return platformPC.elapsedUpdates; }
+
+static int _Platform_CentredOffset(int available, float used, int usedTruncated)
+{
+    return static_cast<float>(available) > used ? static_cast<int>((available - usedTruncated) * 0.5f) : 0;
+}
+
+PlatformViewport Platform_FitViewport(int width, int height, int designWidth, int designHeight)
+{
+    float scaleX = static_cast<float>(width) / static_cast<float>(designWidth);
+    float scaleY = static_cast<float>(height) / static_cast<float>(designHeight);
+    float scale = scaleX < scaleY ? scaleX : scaleY;
+    float fittedWidth = static_cast<float>(designWidth) * scale;
+    float fittedHeight = static_cast<float>(designHeight) * scale;
+    PlatformViewport viewport;
+    viewport.width = static_cast<int>(fittedWidth);
+    viewport.height = static_cast<int>(fittedHeight);
+    viewport.x = _Platform_CentredOffset(width, fittedWidth, viewport.width);
+    viewport.y = _Platform_CentredOffset(height, fittedHeight, viewport.height);
+    return viewport;
+}
+
+void onWindowSizeChange(int width, int height)
+{
+    PlatformViewport viewport = Platform_FitViewport(width, height, windowWidth, windowHeight);
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+}

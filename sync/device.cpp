@@ -1,0 +1,312 @@
+// Sync device: named tracks loaded from and saved to one binary file per track.
+#include "sync/device.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "vrel/vrel-assert.h"
+
+static const char* const SOURCE_PATH = "sync/device";
+static const int PATH_BUFFER_SIZE = 4096;
+static const int MAX_PATH_CHARACTERS = PATH_BUFFER_SIZE - 1;
+// No show needs anywhere near this many keys; a larger count is a damaged file.
+static const int MAX_TRACK_KEYS = 1 << 20;
+
+// ---------------------------------------------------------------------------------------------
+// Default file callbacks
+
+static void* _sync_fopen(const char* path, const char* mode) { return fopen(path, mode); }
+static size_t _sync_fread(void* destination, size_t size, size_t count, void* handle)
+{
+    return fread(destination, size, count, static_cast<FILE*>(handle));
+}
+static int _sync_fclose(void* handle) { return fclose(static_cast<FILE*>(handle)); }
+
+static const sync_io_cb defaultCallbacks = {_sync_fopen, _sync_fread, _sync_fclose};
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+
+static bool valid_path_char(char c)
+{
+    return isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '/' || c == '_';
+}
+
+static const char* path_encode(const char* text)
+{
+    static char encoded[PATH_BUFFER_SIZE];
+    static const char hexDigits[] = "0123456789ABCDEF";
+    int position = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        unsigned char byte = static_cast<unsigned char>(*p);
+        if (valid_path_char(*p)) {
+            if (position >= MAX_PATH_CHARACTERS) break;
+            encoded[position++] = *p;
+        } else {
+            if (position >= MAX_PATH_CHARACTERS - 2) break; // never cut inside an escape
+            encoded[position++] = '-';
+            encoded[position++] = hexDigits[byte >> 4];
+            encoded[position++] = hexDigits[byte & 0xF];
+        }
+    }
+    encoded[position] = '\0';
+    return encoded;
+}
+
+// Appends text to a path buffer, never beyond MAX_PATH_CHARACTERS.
+static void _sync_append(char* buffer, const char* text)
+{
+    size_t used = strlen(buffer);
+    size_t room = MAX_PATH_CHARACTERS - used;
+    strncat(buffer, text, room);
+}
+
+static const char* sync_track_path(const char* base, const char* name)
+{
+    static char path[PATH_BUFFER_SIZE];
+    path[0] = '\0';
+    _sync_append(path, base);
+    _sync_append(path, "_");
+    _sync_append(path, path_encode(name));
+    _sync_append(path, ".track");
+    return path;
+}
+
+// A ".." segment would let a track name reach outside the working directory.
+static bool _sync_path_climbs(const char* path)
+{
+    const char* segment = path;
+    while (true) {
+        const char* end = strchr(segment, '/');
+        size_t length = end ? static_cast<size_t>(end - segment) : strlen(segment);
+        if (length == 2 && segment[0] == '.' && segment[1] == '.') return true;
+        if (end == nullptr) return false;
+        segment = end + 1;
+    }
+}
+
+static int create_leading_dirs(const char* path)
+{
+    char buffer[PATH_BUFFER_SIZE];
+    strncpy(buffer, path, MAX_PATH_CHARACTERS);
+    buffer[MAX_PATH_CHARACTERS] = '\0';
+    for (char* slash = strchr(buffer, '/'); slash != nullptr; slash = strchr(slash + 1, '/')) {
+        *slash = '\0';
+        struct stat info;
+        if (stat(buffer, &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return -1;
+        } else if (mkdir(buffer, 0777) != 0) {
+            return -1;
+        }
+        *slash = '/';
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading and writing track files
+
+static void _sync_report_damage(const char* path, const char* fault)
+{
+    fprintf(stderr, "sync: damaged track file %s: %s; the track is left empty\n", path, fault);
+}
+
+// Reads one item through the callbacks; false when the file ended early.
+static bool _sync_read_item(const sync_io_cb& io, void* handle, void* destination, size_t size)
+{
+    return io.read(destination, size, 1, handle) == 1;
+}
+
+static int32_t _sync_le32(const unsigned char* bytes)
+{
+    uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    int32_t result;
+    memcpy(&result, &value, sizeof(result));
+    return result;
+}
+
+// Reads and checks every key; returns the fault, or null when the keys are sound.
+static const char* _sync_read_keys(const sync_io_cb& io, void* handle, track_key** keysOut, int* countOut)
+{
+    unsigned char countBytes[4];
+    if (!_sync_read_item(io, handle, countBytes, 4)) return "shorter than its 4-byte key count";
+    int32_t count = _sync_le32(countBytes);
+    if (count < 0) return "negative key count";
+    if (count > MAX_TRACK_KEYS) return "absurd key count";
+
+    // The array grows as keys really arrive, so a lying count cannot size a large allocation.
+    track_key* keys = nullptr;
+    int capacity = 0;
+    for (int i = 0; i < count; ++i) {
+        unsigned char record[9];
+        if (!_sync_read_item(io, handle, record, 4) || !_sync_read_item(io, handle, record + 4, 4) ||
+            !_sync_read_item(io, handle, record + 8, 1)) {
+            free(keys);
+            return "shorter than its key count needs";
+        }
+        if (i == capacity) {
+            capacity = capacity == 0 ? 16 : capacity * 2;
+            if (capacity > count) capacity = count;
+            track_key* grown = static_cast<track_key*>(realloc(keys, sizeof(track_key) * capacity));
+            if (grown == nullptr) {
+                free(keys);
+                return "out of memory";
+            }
+            keys = grown;
+        }
+        track_key& key = keys[i];
+        key.row = _sync_le32(record);
+        int32_t valueBits = _sync_le32(record + 4);
+        memcpy(&key.value, &valueBits, sizeof(float));
+        int8_t type = static_cast<int8_t>(record[8]);
+        if (type < KEY_STEP || type > KEY_RAMP) {
+            free(keys);
+            return "key type outside 0 to 3";
+        }
+        key.type = static_cast<key_type>(type);
+        if (i > 0 && key.row <= keys[i - 1].row) {
+            free(keys);
+            return "rows not strictly ascending";
+        }
+    }
+    *keysOut = keys;
+    *countOut = count;
+    return nullptr;
+}
+
+static int _sync_read_track(const sync_io_cb& io, const char* path, sync_track* track)
+{
+    if (_sync_path_climbs(path)) {
+        fprintf(stderr, "sync: refusing track path %s: it leaves the working directory\n", path);
+        return -1;
+    }
+    void* handle = io.open(path, "rb");
+    if (handle == nullptr) return -1;
+    track_key* keys = nullptr;
+    int count = 0;
+    const char* fault = _sync_read_keys(io, handle, &keys, &count);
+    io.close(handle);
+    if (fault != nullptr) {
+        _sync_report_damage(path, fault);
+        return -1;
+    }
+    free(track->keys);
+    track->keys = keys;
+    track->num_keys = count;
+    return 0;
+}
+
+static void _sync_write_le32(FILE* file, uint32_t value)
+{
+    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    fwrite(bytes, 1, 4, file);
+}
+
+static int save_track(const sync_track* track, const char* path)
+{
+    if (_sync_path_climbs(path)) return -1;
+    if (create_leading_dirs(path) != 0) return -1;
+    FILE* file = fopen(path, "wb");
+    if (file == nullptr) return -1;
+    _sync_write_le32(file, static_cast<uint32_t>(track->num_keys));
+    for (int i = 0; i < track->num_keys; ++i) {
+        const track_key& key = track->keys[i];
+        uint32_t valueBits;
+        memcpy(&valueBits, &key.value, sizeof(valueBits));
+        _sync_write_le32(file, static_cast<uint32_t>(key.row));
+        _sync_write_le32(file, valueBits);
+        unsigned char type = static_cast<unsigned char>(key.type & 0xFF);
+        fwrite(&type, 1, 1, file);
+    }
+    fclose(file);
+    return 0;
+}
+
+int sync_read_track_file(const char* path, sync_track* track) { return _sync_read_track(defaultCallbacks, path, track); }
+int sync_write_track_file(const sync_track* track, const char* path) { return save_track(track, path); }
+
+// ---------------------------------------------------------------------------------------------
+// Device
+
+static int find_track(sync_device* device, const char* name)
+{
+    for (uint64_t i = 0; i < device->num_tracks; ++i)
+        if (strcmp(device->tracks[i]->name, name) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+static int create_track(sync_device* device, const char* name)
+{
+    VREL_ASSERT(SOURCE_PATH, find_track(device, name) < 0, "find_track(d, name) < 0");
+    sync_track* track = static_cast<sync_track*>(calloc(1, sizeof(sync_track)));
+    char* nameCopy = strdup(name);
+    sync_track** grown = static_cast<sync_track**>(realloc(device->tracks, sizeof(sync_track*) * (device->num_tracks + 1)));
+    if (grown != nullptr) device->tracks = grown;
+    if (track == nullptr || nameCopy == nullptr || grown == nullptr) {
+        free(track);
+        free(nameCopy);
+        return -1;
+    }
+    track->name = nameCopy;
+    device->tracks[device->num_tracks++] = track;
+    return static_cast<int>(device->num_tracks - 1);
+}
+
+static int read_track_data(sync_device* device, sync_track* track)
+{
+    return _sync_read_track(device->io_cb, sync_track_path(device->base, track->name), track);
+}
+
+sync_device* sync_create_device(const char* base)
+{
+    if (base == nullptr || base[0] == '/') return nullptr;
+    sync_device* device = static_cast<sync_device*>(calloc(1, sizeof(sync_device)));
+    if (device == nullptr) return nullptr;
+    device->base = strdup(path_encode(base));
+    if (device->base == nullptr) {
+        free(device);
+        return nullptr;
+    }
+    device->io_cb = defaultCallbacks;
+    return device;
+}
+
+void sync_destroy_device(sync_device* device)
+{
+    for (uint64_t i = 0; i < device->num_tracks; ++i) {
+        free(device->tracks[i]->keys);
+        free(const_cast<char*>(device->tracks[i]->name));
+        free(device->tracks[i]);
+    }
+    free(device->tracks);
+    free(device->base);
+    free(device);
+}
+
+void sync_set_io_cb(sync_device* device, const sync_io_cb* callbacks) { device->io_cb = *callbacks; }
+
+sync_track* sync_get_track(sync_device* device, const char* name)
+{
+    int index = find_track(device, name);
+    if (index >= 0) return device->tracks[index];
+    index = create_track(device, name);
+    if (index < 0) return nullptr;
+    sync_track* track = device->tracks[index];
+    read_track_data(device, track); // a missing file leaves the track empty
+    return track;
+}
+
+int sync_save_tracks(const sync_device* device)
+{
+    for (uint64_t i = 0; i < device->num_tracks; ++i) {
+        const sync_track* track = device->tracks[i];
+        if (save_track(track, sync_track_path(device->base, track->name)) != 0) return -1;
+    }
+    return 0;
+}

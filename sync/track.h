@@ -1,0 +1,50 @@
+// sync/track: sync tracks, their evaluation, and their export as generated C++ source.
+//
+// A track is a named list of keys over rows, sorted by strictly ascending row. Each key carries a
+// type that shapes the stretch from that key to the next:
+//   KEY_STEP    holds the key's value until the next key's row;
+//   KEY_LINEAR  goes in a straight line to the next key's value;
+//   KEY_SMOOTH  follows a smoothstep curve t*t*(3-2t) (slow start, slow end);
+//   KEY_RAMP    follows t^2 (slow start, fast end).
+// Before its first key a track reads the first key's value; at and after its last key, the last
+// key's value. A track with no keys reads 0.0. The row is fractional: the stretch is chosen by the
+// key at or before floor(row), and t = (row - k0.row) / (k1.row - k0.row) is taken at the full row.
+//
+// Precision: t and its shaping are computed in double, but the value difference k1 - k0 is taken in
+// single precision before it is widened, so results match a float-keyed editor bit for bit.
+//
+// Export: start_save_sync, then save_sync once per track, then end_save_sync write a declaration
+// file and an implementation file that compile back into the same tracks (values to six decimals).
+#pragma once
+
+enum key_type {
+    KEY_STEP = 0,   // constant until the next key
+    KEY_LINEAR = 1, // linear towards the next key
+    KEY_SMOOTH = 2, // smoothstep towards the next key
+    KEY_RAMP = 3,   // quadratic ease-in towards the next key
+};
+
+struct track_key {
+    int row;       // the row at which the key sits
+    float value;   // the value at that row
+    key_type type; // how to go on from this key to the next
+};
+
+struct sync_track {
+    const char* name;  // e.g. "scene" or "logo:pentaBorder"
+    track_key* keys;   // num_keys keys, ascending rows; may be null when num_keys is 0
+    int num_keys;
+};
+
+// Evaluation
+double sync_get_val(const sync_track* track, double row); // the track's value at a fractional row
+int sync_find_key(const sync_track* track, int row);      // index of the key at row, or ~insertionIndex
+double key_linear(const track_key* key, double row);      // key and key + 1 bound the stretch
+double key_smooth(const track_key* key, double row);
+double key_ramp(const track_key* key, double row);
+
+// Export as generated source (paths of the declaration and implementation files)
+void start_save_sync(const char* headerPath, const char* sourcePath); // creates both files with their opening lines
+void save_sync(const sync_track* track, const char* headerPath, const char* sourcePath); // appends one track
+void end_save_sync(const char* headerPath, const char* sourcePath);   // appends the closing line
+const char* key_type_to_string(key_type type);                       // "KEY_STEP".."KEY_RAMP", "" for others

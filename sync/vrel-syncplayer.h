@@ -1,0 +1,79 @@
+// sync/vrel-syncplayer: the music-driven sync player.
+//
+// The player turns the music's playback position into the current fractional row:
+//     rowsPerSecond = beatsPerMinute / 60 * rowsPerBeat      (120 bpm, 4 rows per beat: 8 rows/s)
+//     currentRow    = Music_GetElapsedSeconds(music) * rowsPerSecond   (on each SyncPlayer_UpdateRow)
+// and evaluates tracks at that row. The position is read once per update, so every value drawn in a
+// frame belongs to the same row. SyncPlayer_Int rounds down (0.999 gives 0, -0.5 gives -1);
+// SyncPlayer_Bool is true only for values above 0.
+//
+// Usage: SyncPlayer_Init(music, 120, 4); SyncPlayer_StartSync(); then SyncPlayer_UpdateRow() every
+// update and SyncPlayer_Float(track) and kin while drawing. Everything but Init, StartSync and the
+// two tempo setters needs the player to exist (Init first; nothing after Disconnect).
+#pragma once
+#include "sync/device.h"
+#include "sync/track.h"
+#include "vrel/vrel-music.h"
+#include "vrel/vrel-types.h"
+
+enum SyncPlayerState { SyncPlaying = 0, SyncPaused = 1, SyncStopped = 2 };
+
+static const int SYNC_PLAYER_TRACK_TABLE_SIZE = 512;
+
+struct SyncPlayer {
+    sync_device* syncDevice;  // device with the base name "sync"
+    Music* music;             // drives the rows; not owned
+    double beatsPerMinute;
+    s32 rowsPerBeat;
+    double currentRow;        // fractional row of the latest update
+    double rowsPerSecond;
+    s32 state;                // SyncPlayerState
+    float time;               // music position at the latest update, seconds
+    sync_track** trackTable;  // SYNC_PLAYER_TRACK_TABLE_SIZE entries, owned
+    u16 trackCount;
+};
+
+// Set-up and teardown
+SyncPlayer* _SyncPlayer_GetSingleton();                                 // created on first use, stopped
+bool SyncPlayer_Init(Music* music, float beatsPerMinute, int rowsPerBeat); // false when music is null
+void SyncPlayer_Disconnect();                                           // releases the device, table and record
+sync_device* SyncPlayer_GetDevice();
+void SyncPlayer_SetBeatsPerMinute(float beatsPerMinute);               // recomputes rowsPerSecond
+void SyncPlayer_SetRowsPerBeat(int rowsPerBeat);                        // recomputes rowsPerSecond
+
+// Play control
+void SyncPlayer_StartSync();      // starts the music and the row clock
+void SyncPlayer_Play();
+void SyncPlayer_Pause(bool pause);
+void SyncPlayer_SetRow(int row);  // jumps to a row and moves the music to its time
+void SyncPlayer_UpdateRow();      // the row follows the music's position
+
+// Queries
+int SyncPlayer_GetState();
+double SyncPlayer_GetRow();
+int SyncPlayer_GetRowInt();       // floor of the row
+float SyncPlayer_GetTime();       // music position at the latest update
+
+// Track values at the current row
+float SyncPlayer_Float(const sync_track* track);
+double SyncPlayer_Double(const sync_track* track);
+int SyncPlayer_Int(const sync_track* track);   // rounds down
+bool SyncPlayer_Bool(const sync_track* track); // value > 0
+
+// Track table (nothing in this system fills it)
+sync_track* SyncPlayer_GetTrack(u16 index);               // null at 512 and above or when unused
+u16 SyncPlayer_GetTrackIndex(const sync_track* track);    // 65535 when not in the table
+
+// Callback adapters for an editor connection
+void SyncPlayer_Pause_CB(int flag);
+void SyncPlayer_SetRow_CB(int row);
+int SyncPlayer_IsPlaying_CB();
+
+// Editing operations; the compiled-in tracks need none of them, so they do nothing
+sync_track* SyncPlayer_AddTrack(const char* name);
+sync_track* SyncPlayer_AddTempTrack(const char* name);
+void SyncPlayer_SaveTrack(const sync_track* track);
+void SyncPlayer_SetToBeSaved(const sync_track* track);
+void SyncPlayer_StartSaveToHeader();
+void SyncPlayer_EndSaveToHeader();
+void SyncPlayer_SaveAllTracks();

@@ -1,0 +1,153 @@
+// synctool: inspect sync track files and turn tracks into compiled-in source.
+//
+//   synctool export HEADER SOURCE TRACKFILE...   generated declaration and implementation from track files
+//   synctool build TABLE HEADER SOURCE           the same from a text table of tracks
+//   synctool dump TRACKFILE...                   each track's keys as a text table
+//   synctool value TRACKFILE ROW                 a track's value at a fractional row
+//
+// Exit status: 0 on success, 1 for unreadable or damaged input, 2 for a usage error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sync/device.h"
+#include "sync/track.h"
+#include "track-table.h"
+
+static const char* const USAGE =
+    "usage: synctool export HEADER SOURCE TRACKFILE... | build TABLE HEADER SOURCE | dump TRACKFILE... | "
+    "value TRACKFILE ROW\n";
+
+enum ExitStatus { EXIT_OK = 0, EXIT_BAD_INPUT = 1, EXIT_USAGE = 2 };
+
+static int _Usage()
+{
+    fputs(USAGE, stderr);
+    return EXIT_USAGE;
+}
+
+static int _HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "dir/sync_logo-3ApentaBorder.track" names the track "logo:pentaBorder": the base name before the
+// first '_' is dropped and the "-XX" escapes are decoded.
+static std::string _TrackNameFromPath(const std::string& path)
+{
+    std::string file = path.substr(path.find_last_of('/') + 1);
+    const std::string extension = ".track";
+    if (file.size() > extension.size() && file.compare(file.size() - extension.size(), extension.size(), extension) == 0)
+        file.resize(file.size() - extension.size());
+    size_t underscore = file.find('_');
+    if (underscore != std::string::npos) file = file.substr(underscore + 1);
+    std::string name;
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (file[i] == '-' && i + 2 < file.size() && _HexDigit(file[i + 1]) >= 0 && _HexDigit(file[i + 2]) >= 0) {
+            name += static_cast<char>(_HexDigit(file[i + 1]) * 16 + _HexDigit(file[i + 2]));
+            i += 2;
+        } else {
+            name += file[i];
+        }
+    }
+    return name;
+}
+
+// A track read from its file; the name is kept alive with the keys.
+struct LoadedTrack {
+    std::string name;
+    sync_track track;
+};
+
+static bool _LoadTrackFile(const char* path, LoadedTrack* loaded)
+{
+    FILE* probe = fopen(path, "rb");
+    if (probe == nullptr) {
+        fprintf(stderr, "synctool: %s: cannot read the file\n", path);
+        return false;
+    }
+    fclose(probe);
+    loaded->name = _TrackNameFromPath(path);
+    loaded->track = sync_track{nullptr, nullptr, 0};
+    if (sync_read_track_file(path, &loaded->track) != 0) return false; // the reader named the fault
+    loaded->track.name = loaded->name.c_str();
+    return true;
+}
+
+static bool _LoadTrackFiles(int count, char** paths, std::vector<LoadedTrack>* tracks)
+{
+    tracks->resize(count);
+    for (int i = 0; i < count; ++i)
+        if (!_LoadTrackFile(paths[i], &(*tracks)[i])) return false;
+    return true;
+}
+
+static void _Export(const char* header, const char* source, const std::vector<sync_track>& tracks)
+{
+    start_save_sync(header, source);
+    for (const sync_track& track : tracks) save_sync(&track, header, source);
+    end_save_sync(header, source);
+}
+
+static int _CommandExport(int argc, char** argv)
+{
+    if (argc < 5) return _Usage();
+    std::vector<LoadedTrack> loaded;
+    if (!_LoadTrackFiles(argc - 4, argv + 4, &loaded)) return EXIT_BAD_INPUT;
+    std::vector<sync_track> tracks;
+    for (LoadedTrack& track : loaded) tracks.push_back(track.track);
+    _Export(argv[2], argv[3], tracks);
+    return EXIT_OK;
+}
+
+static int _CommandBuild(int argc, char** argv)
+{
+    if (argc != 5) return _Usage();
+    std::vector<TrackText> table;
+    std::string error;
+    if (!TrackTable_Read(argv[2], &table, &error)) {
+        fprintf(stderr, "synctool: %s\n", error.c_str());
+        return EXIT_BAD_INPUT;
+    }
+    std::vector<sync_track> tracks;
+    for (TrackText& text : table)
+        tracks.push_back(sync_track{text.name.c_str(), text.keys.data(), static_cast<int>(text.keys.size())});
+    _Export(argv[3], argv[4], tracks);
+    return EXIT_OK;
+}
+
+static int _CommandDump(int argc, char** argv)
+{
+    if (argc < 3) return _Usage();
+    std::vector<LoadedTrack> loaded;
+    if (!_LoadTrackFiles(argc - 2, argv + 2, &loaded)) return EXIT_BAD_INPUT;
+    for (const LoadedTrack& track : loaded) TrackTable_Write(stdout, track.track.name, track.track.keys, track.track.num_keys);
+    return EXIT_OK;
+}
+
+static int _CommandValue(int argc, char** argv)
+{
+    if (argc != 4) return _Usage();
+    char* end = nullptr;
+    double row = strtod(argv[3], &end);
+    if (*end != '\0' || end == argv[3]) return _Usage();
+    LoadedTrack loaded;
+    if (!_LoadTrackFile(argv[2], &loaded)) return EXIT_BAD_INPUT;
+    printf("%.9g\n", sync_get_val(&loaded.track, row));
+    return EXIT_OK;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return _Usage();
+    std::string command = argv[1];
+    if (command == "export") return _CommandExport(argc, argv);
+    if (command == "build") return _CommandBuild(argc, argv);
+    if (command == "dump") return _CommandDump(argc, argv);
+    if (command == "value") return _CommandValue(argc, argv);
+    return _Usage();
+}

@@ -1,0 +1,102 @@
+// Reading and writing sync tracks as a text table.
+#include "track-table.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+static const char* const typeNames[] = {"step", "linear", "smooth", "ramp"};
+
+const char* TrackTable_TypeName(key_type type)
+{
+    int index = static_cast<int>(type);
+    return index >= 0 && index <= 3 ? typeNames[index] : "?";
+}
+
+static bool _TrackTable_ParseType(const std::string& word, key_type* type)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (word == typeNames[i]) {
+            *type = static_cast<key_type>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TrackTable_FormatValue(float value)
+{
+    char text[32];
+    for (int precision = 6; precision <= 9; ++precision) {
+        snprintf(text, sizeof(text), "%.*g", precision, static_cast<double>(value));
+        if (strtof(text, nullptr) == value) break;
+    }
+    return text;
+}
+
+void TrackTable_Write(FILE* out, const char* name, const track_key* keys, int count)
+{
+    fprintf(out, "%s\n", name);
+    for (int i = 0; i < count; ++i)
+        fprintf(out, "    %5d  %-12s %s\n", keys[i].row, TrackTable_FormatValue(keys[i].value).c_str(),
+                TrackTable_TypeName(keys[i].type));
+}
+
+static bool _TrackTable_ParseKey(const std::string& line, track_key* key, std::string* fault)
+{
+    std::istringstream fields(line);
+    std::string rowText, valueText, typeText, extra;
+    if (!(fields >> rowText >> valueText >> typeText) || (fields >> extra)) {
+        *fault = "a key needs exactly a row, a value and a type";
+        return false;
+    }
+    char* end = nullptr;
+    long row = strtol(rowText.c_str(), &end, 10);
+    if (*end != '\0' || row < INT32_MIN || row > INT32_MAX) {
+        *fault = "bad row '" + rowText + "'";
+        return false;
+    }
+    float value = strtof(valueText.c_str(), &end);
+    if (*end != '\0') {
+        *fault = "bad value '" + valueText + "'";
+        return false;
+    }
+    if (!_TrackTable_ParseType(typeText, &key->type)) {
+        *fault = "unknown key type '" + typeText + "'";
+        return false;
+    }
+    key->row = static_cast<int>(row);
+    key->value = value;
+    return true;
+}
+
+bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::string* error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        *error = std::string(path) + ": cannot read the file";
+        return false;
+    }
+    std::string line, fault;
+    for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        if (start == 0) {
+            tracks->push_back(TrackText{line.substr(0, line.find_last_not_of(" \t") + 1), {}});
+            continue;
+        }
+        track_key key;
+        if (tracks->empty())
+            fault = "a key before the first track name";
+        else if (_TrackTable_ParseKey(line, &key, &fault) && !tracks->back().keys.empty() &&
+                 key.row <= tracks->back().keys.back().row)
+            fault = "rows must be strictly ascending";
+        if (!fault.empty()) {
+            *error = std::string(path) + ":" + std::to_string(lineNumber) + ": " + fault;
+            return false;
+        }
+        tracks->back().keys.push_back(key);
+    }
+    return true;
+}
