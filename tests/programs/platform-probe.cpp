@@ -1,0 +1,49 @@
+// Runs the real GLUT loop and reports what the runtime called, as lines on standard output:
+//   "init", "update <ms>", "draw", and at the end "ticks <n> seconds <s>".
+// Usage: platform-probe loop TICKS   — main loop from the first tick, exits after TICKS updates
+//        platform-probe hold TICKS   — hold-to-start gate with button A held from start-up
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "vrel/vrel-system.h"
+
+static int ticksWanted = 0;
+static int updates = 0;
+
+static void init()
+{
+    printf("init %d\n", glutGet(GLUT_ELAPSED_TIME));
+    fflush(stdout);
+}
+
+static void update()
+{
+    ++updates;
+    printf("update %d\n", glutGet(GLUT_ELAPSED_TIME));
+    if (updates >= ticksWanted) {
+        printf("ticks %d seconds %.3f\n", updates, vrel_GetElapsedSeconds());
+        vrel_DoProgramExit();
+    }
+}
+
+static void draw() { printf("draw\n"); }
+
+static void holdAFromStart()
+{
+    init();
+    _WiiController_SetButtonDown(vrel_GetController(0), ButtonA); // as if the left mouse button went down
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) return 2;
+    ticksWanted = atoi(argv[2]);
+    if (strcmp(argv[1], "hold") == 0)
+        vrel_InitSystem("Linux", vrx::Screen4x3, holdAFromStart, update, draw, FlagHoldA);
+    else
+        vrel_InitSystem("Linux", vrx::Screen4x3, init, update, draw, 0);
+    return 0;
+}

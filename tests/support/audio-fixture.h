@@ -1,0 +1,23 @@
+// Test support: an OpenAL Soft device and context (the null driver unless ALSOFT_DRIVERS says otherwise),
+// and audio fixtures made at test time with sox and oggenc.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <string>
+
+class AudioFixture : public ::testing::Test {
+protected:
+    void SetUp() override;     // opens the default device and makes a context current
+    void TearDown() override;  // releases them
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+// Fixture files, made once per test program in one temporary directory.
+std::string FixtureDir();
+std::string MakeTone(const std::string& name, const std::string& soxOptions, double seconds, int channels,
+                     int frequency = 440); // sox synth; the extension of name picks the format
+std::string MakeOgg(const std::string& name, double seconds, int channels, int frequency = 440);

@@ -1,0 +1,97 @@
+#include "gl-fixture.h"
+
+#include <GL/freeglut.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "vrel/vrel-opengl.h"
+
+static const int WINDOW_WIDTH = 640;
+static const int WINDOW_HEIGHT = 480;
+
+static void _NoDisplay() {}
+
+void GLFixture::SetUpTestSuite()
+{
+    static bool open = false;
+    if (open) return;
+    int argumentCount = 1;
+    char name[] = "vrel-test";
+    char* arguments[] = {name, nullptr};
+    glutInit(&argumentCount, arguments);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    glutCreateWindow("vrel test");
+    glutDisplayFunc(_NoDisplay);
+    open = true;
+}
+
+void GLFixture::SetUp()
+{
+    glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(1, 1, 1, 1);
+    vrel_InitOrthoProjection();
+    glReadBuffer(GL_BACK);
+}
+
+Pixel GLFixture::ReadPixel(int x, int y)
+{
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+int GLFixture::CountPixels(int x0, int y0, int x1, int y1, bool (*match)(Pixel))
+{
+    int width = x1 - x0, height = y1 - y0;
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x0, y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    int count = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        if (match(Pixel{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]})) ++count;
+    return count;
+}
+
+bool GLFixture::SavePNG(const std::string& path)
+{
+    std::vector<unsigned char> rgb(WINDOW_WIDTH * WINDOW_HEIGHT * 3);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, WINDOW_WIDTH, WINDOW_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = WINDOW_HEIGHT - 1; y >= 0; --y) png_write_row(png, rgb.data() + static_cast<size_t>(y) * WINDOW_WIDTH * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(file);
+    return true;
+}
+
+bool PixelNear(Pixel p, int r, int g, int b, int tolerance)
+{
+    return abs(p.r - r) <= tolerance && abs(p.g - g) <= tolerance && abs(p.b - b) <= tolerance;
+}

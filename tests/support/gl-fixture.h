@@ -1,0 +1,23 @@
+// Test support: a real GLUT window with an OpenGL context (Mesa llvmpipe under Xvfb), and pixel reads.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vrel/vrel-types.h"
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+class GLFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();   // opens the 640 x 480 window once per test program
+    void SetUp() override;          // clears to black, 2D view over the logical screen, default state
+
+    static Pixel ReadPixel(int x, int y);          // window pixel, origin bottom left, from the back buffer
+    static bool SavePNG(const std::string& path);  // the back buffer as an RGB PNG
+    static int CountPixels(int x0, int y0, int x1, int y1, bool (*match)(Pixel)); // in [x0, x1) x [y0, y1)
+};
+
+bool PixelNear(Pixel p, int r, int g, int b, int tolerance = 3);

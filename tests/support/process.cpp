@@ -1,0 +1,62 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+static std::string _ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string MakeTempDir()
+{
+    char path[] = "/tmp/vrel-test-XXXXXX";
+    return mkdtemp(path);
+}
+
+bool RunShell(const std::string& command) { return system(command.c_str()) == 0; }
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText, bool closeStdin,
+                         const std::vector<std::string>& extraEnvironment, const std::string& workingDirectory)
+{
+    std::string directory = MakeTempDir();
+    std::string inPath = directory + "/in", outPath = directory + "/out", errPath = directory + "/err";
+    std::ofstream(inPath) << stdinText;
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        if (closeStdin)
+            close(0);
+        else
+            dup2(open(inPath.c_str(), O_RDONLY), 0);
+        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        for (const std::string& entry : extraEnvironment) putenv(strdup(entry.c_str()));
+        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
+        std::vector<char*> arguments;
+        for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        execv(arguments[0], arguments.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ProcessResult result;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = _ReadFile(outPath);
+    result.err = _ReadFile(errPath);
+    RunShell("rm -rf " + directory);
+    return result;
+}

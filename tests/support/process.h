@@ -1,0 +1,18 @@
+// Test support: run a whole program as a child process and collect what it did.
+#pragma once
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int exitStatus;     // the exit code, or 128 + signal
+    std::string out;    // standard output
+    std::string err;    // standard error
+    double seconds;     // wall time from start to exit
+};
+
+// Runs argv[0] with the arguments; standard input holds stdinText, or is closed when closeStdin is true.
+// extraEnvironment entries ("NAME=value") are added to the inherited environment.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText = "", bool closeStdin = false,
+                         const std::vector<std::string>& extraEnvironment = {}, const std::string& workingDirectory = "");
+std::string MakeTempDir();                                             // a fresh directory under /tmp
+bool RunShell(const std::string& command);                             // true when the command exits 0
