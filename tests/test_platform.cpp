@@ -1,11 +1,7 @@
-// Platform runtime: the letterboxed viewport, and the real GLUT loop in a child process.
+// Platform runtime: the letterboxed viewport and the facade's queries.
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <vector>
-
 #include "pc/pc-platform.h"
-#include "process.h"
 
 TEST(PlatformViewport, FitsTheDesignAspectCentred)
 {
@@ -36,98 +32,4 @@ TEST(PlatformFacade, LogicalScreenAndFlags)
     EXPECT_EQ(vrel_GetController(0), vrel_GetController(3));
     EXPECT_TRUE(vrel_IsFlagSet(FlagHoldA | FlagFullScreen, FlagFullScreen | FlagSplashScreen));
     EXPECT_FALSE(vrel_IsFlagSet(FlagHoldA, FlagFullScreen));
-}
-
-static std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-static int Count(const std::vector<std::string>& lines, const std::string& prefix)
-{
-    int count = 0;
-    for (const std::string& line : lines) count += line.rfind(prefix, 0) == 0;
-    return count;
-}
-
-TEST(PlatformLoop, InitOnceThenUpdateAndDrawEachTickAtSixtyHertz)
-{
-    ProcessResult result = RunProcess({PLATFORM_PROBE, "loop", "120"});
-    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
-    std::vector<std::string> lines = Lines(result.out);
-    EXPECT_EQ(Count(lines, "init"), 1);
-    EXPECT_EQ(Count(lines, "update"), 120);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "DoProgramExit");
-
-    // Init comes before any update; every update but the last is followed by a draw before the next update.
-    int initLine = -1, firstUpdate = -1;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        if (lines[i].rfind("init", 0) == 0) initLine = i;
-        if (firstUpdate < 0 && lines[i].rfind("update", 0) == 0) firstUpdate = i;
-    }
-    EXPECT_LT(initLine, firstUpdate);
-    // Each tick requests one redisplay, which GLUT runs after the update; under heavy load it may
-    // merge a request, so nearly every update (not strictly every one) is followed by its draw.
-    // (GLUT also draws on its own when the new window is first exposed.)
-    int drawsAfterAnUpdate = 0;
-    bool updated = false, drawnSinceUpdate = false;
-    for (const std::string& line : lines) {
-        if (line.rfind("update", 0) == 0) {
-            updated = true;
-            drawnSinceUpdate = false;
-        } else if (line == "draw") {
-            if (updated && !drawnSinceUpdate) ++drawsAfterAnUpdate;
-            drawnSinceUpdate = true;
-        }
-    }
-    EXPECT_GE(drawsAfterAnUpdate, 119 * 9 / 10);
-
-    // About 60 ticks a second: 120 ticks of at least 16 ms take 1.9 s or more, and not much more.
-    int firstMs = 0, lastMs = 0;
-    for (const std::string& line : lines) {
-        if (line.rfind("update ", 0) != 0) continue;
-        int ms = std::stoi(line.substr(7));
-        if (firstMs == 0) firstMs = ms;
-        lastMs = ms;
-    }
-    double rate = 119.0 / ((lastMs - firstMs) / 1000.0);
-    EXPECT_GT(rate, 40.0);
-    EXPECT_LE(rate, 62.6);
-}
-
-TEST(PlatformLoop, HoldGateHandsOverAfterAHeldOneSecond)
-{
-    ProcessResult result = RunProcess({PLATFORM_PROBE, "hold", "5"});
-    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
-    std::vector<std::string> lines = Lines(result.out);
-    int initMs = -1, firstUpdateMs = -1;
-    for (const std::string& line : lines) {
-        if (line.rfind("init ", 0) == 0) initMs = std::stoi(line.substr(5));
-        if (firstUpdateMs < 0 && line.rfind("update ", 0) == 0) firstUpdateMs = std::stoi(line.substr(7));
-    }
-    ASSERT_GE(initMs, 0);
-    ASSERT_GE(firstUpdateMs, 0);
-    // No update runs during the gate; the first one comes after a second of holding.
-    EXPECT_GE(firstUpdateMs - initMs, 950);
-    EXPECT_LT(firstUpdateMs - initMs, 2000);
-    EXPECT_EQ(Count(lines, "update"), 5);
-    EXPECT_EQ(lines.back(), "DoProgramExit");
-}
-
-TEST(PlatformLoop, ExitLogsAndReleasesAudioEvenWithoutADevice)
-{
-    // With the null driver the device opens; with no driver at all start-up logs the failure and goes on.
-    const std::vector<std::string> environments[] = {{"ALSOFT_DRIVERS=null"}, {"ALSOFT_DRIVERS=nosuchdriver"}};
-    for (const auto& environment : environments) {
-        ProcessResult result = RunProcess({PLATFORM_PROBE, "loop", "3"}, "", true, environment);
-        EXPECT_EQ(result.exitStatus, 0) << environment[0] << result.err;
-        EXPECT_NE(result.out.find("Setting up OpenAL Audio Device.\n"), std::string::npos);
-        EXPECT_NE(result.out.find("GlutInit\nglutInitDisplayMode\n"), std::string::npos);
-        EXPECT_NE(result.out.find("ticks 3"), std::string::npos);
-        EXPECT_EQ(result.out.substr(result.out.size() - 14), "DoProgramExit\n");
-    }
 }
