@@ -133,7 +133,7 @@ TEST_F(SyncDeviceTest, NamesThatClimbOutOfTheDirectoryAreRefused)
 {
     RunShell("mkdir -p inner && printf '\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\200\\077\\000' > outside.track");
     ASSERT_EQ(chdir("inner"), 0);
-    for (const char* name : {"../../outside", "x/../../y", "../x"}) {
+    for (const char* name : {"../../outside", "x/../../y", "a/../b"}) {
         sync_device* device = sync_create_device("sync");
         std::string err = CaptureStderr([&] { EXPECT_EQ(sync_get_track(device, name)->num_keys, 0) << name; });
         EXPECT_EQ(sync_save_tracks(device), -1) << name;
