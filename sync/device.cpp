@@ -96,6 +96,7 @@ static int create_leading_dirs(const char* path)
     strncpy(buffer, path, MAX_PATH_CHARACTERS);
     buffer[MAX_PATH_CHARACTERS] = '\0';
     for (char* slash = strchr(buffer, '/'); slash != nullptr; slash = strchr(slash + 1, '/')) {
+        if (slash == buffer) continue; // the root of an absolute path (tools write such paths)
         *slash = '\0';
         struct stat info;
         if (stat(buffer, &info) == 0) {

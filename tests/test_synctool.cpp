@@ -1,0 +1,113 @@
+// synctool: export, build, dump and value, with their usage and input errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "process.h"
+#include "sync/device.h"
+
+class SynctoolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory = MakeTempDir();
+        track_key keys[3] = {{0, 0.0f, KEY_LINEAR}, {32, 10.0f, KEY_STEP}, {40, 0.05f, KEY_RAMP}};
+        sync_track track = {"logo:pentaBorder", keys, 3};
+        ASSERT_EQ(sync_write_track_file(&track, (directory + "/sync_logo-3ApentaBorder.track").c_str()), 0);
+        track_key one[1] = {{7, -1.5f, KEY_SMOOTH}};
+        sync_track scene = {"scene", one, 1};
+        ASSERT_EQ(sync_write_track_file(&scene, (directory + "/sync_scene.track").c_str()), 0);
+    }
+    void TearDown() override { RunShell("rm -rf " + directory); }
+    ProcessResult Run(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), SYNCTOOL);
+        return RunProcess(arguments, "", true, {}, directory);
+    }
+    std::string Read(const std::string& name)
+    {
+        std::ifstream in(directory + "/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string directory;
+};
+
+TEST_F(SynctoolTest, DumpPrintsTheKeysAsATable)
+{
+    ProcessResult result = Run({"dump", "sync_logo-3ApentaBorder.track", "sync_scene.track"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "logo:pentaBorder\n"
+              "        0  0            linear\n"
+              "       32  10           step\n"
+              "       40  0.05         ramp\n"
+              "scene\n"
+              "        7  -1.5         smooth\n");
+}
+
+TEST_F(SynctoolTest, ValueAtAFractionalRow)
+{
+    struct Row {
+        const char* row;
+        const char* expected;
+    };
+    const Row rows[] = {{"16", "5\n"}, {"-3", "0\n"}, {"31.9", "9.96875\n"}, {"1000", "0.0500000007\n"}};
+    for (const Row& row : rows) {
+        ProcessResult result = Run({"value", "sync_logo-3ApentaBorder.track", row.row});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.out, row.expected) << row.row;
+    }
+}
+
+TEST_F(SynctoolTest, ExportAndBuildWriteTheSameGeneratedPair)
+{
+    ProcessResult exported = Run({"export", "a.h", "a.cpp", "sync_logo-3ApentaBorder.track", "sync_scene.track"});
+    ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+    // The dump is itself a table that build reads back.
+    ProcessResult dump = Run({"dump", "sync_logo-3ApentaBorder.track", "sync_scene.track"});
+    std::ofstream(directory + "/table.tracks") << "# a comment\n\n" << dump.out;
+    ProcessResult built = Run({"build", "table.tracks", "a.h", "b.cpp"});
+    ASSERT_EQ(built.exitStatus, 0) << built.err;
+    EXPECT_EQ(Read("a.cpp"), Read("b.cpp"));
+    EXPECT_NE(Read("a.cpp").find("static sync_track logo_pentaBorder_array = { \"logo:pentaBorder\", logo_pentaBorder_keys,3};"),
+              std::string::npos);
+    EXPECT_NE(Read("a.h").find("extern sync_track* scene;\n"), std::string::npos);
+}
+
+TEST_F(SynctoolTest, UsageErrorsExitWithTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"frobnicate"}, {"dump"}, {"value", "sync_scene.track"}, {"value", "sync_scene.track", "abc"},
+        {"export", "a.h", "a.cpp"}, {"build", "t"}};
+    for (const auto& arguments : cases) {
+        ProcessResult result = Run(arguments);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.err.rfind("usage: synctool", 0), 0u) << result.err;
+    }
+}
+
+TEST_F(SynctoolTest, BadInputExitsWithOneNamingFileAndFault)
+{
+    std::ofstream(directory + "/sync_bad.track", std::ios::binary) << std::string("\x05\0\0\0\1\0", 6);
+    std::ofstream(directory + "/bad.tracks") << "scene\n    5 1 step\n    3 2 step\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {{"dump", "missing.track"}, "missing.track: cannot read the file"},
+        {{"dump", "sync_bad.track"}, "sync_bad.track: shorter than its key count needs"},
+        {{"value", "sync_bad.track", "1"}, "sync_bad.track"},
+        {{"export", "x.h", "x.cpp", "sync_scene.track", "sync_bad.track"}, "sync_bad.track"},
+        {{"build", "bad.tracks", "x.h", "x.cpp"}, "bad.tracks:3: rows must be strictly ascending"},
+        {{"build", "nothere.tracks", "x.h", "x.cpp"}, "nothere.tracks: cannot read the file"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult result = Run(c.arguments);
+        EXPECT_EQ(result.exitStatus, 1) << c.mentions;
+        EXPECT_NE(result.err.find(c.mentions), std::string::npos) << result.err;
+    }
+}
