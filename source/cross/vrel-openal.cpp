@@ -38,7 +38,11 @@ const char* ALError_Describe(int errorCode)
 void check_al_errors(const char* file, int line)
 {
     ALenum error = alGetError();
-    if (error == AL_NO_ERROR) return;
+    if (error != AL_NO_ERROR) ALError_Report(file, line, error);
+}
+
+void ALError_Report(const char* file, int line, int error)
+{
     fprintf(stderr, "***ERROR*** (%s: %d)\n", file, line);
     const char* description = ALError_Describe(error);
     if (description != nullptr)

@@ -27,6 +27,8 @@ static bool _Sound_PcmBytes(sf_count_t frames, int channels, ALsizei* bytes)
 static void _Sound_Upload(Sound* sound, SNDFILE* file, const SF_INFO& info, ALsizei bytes)
 {
     std::vector<short> samples(static_cast<size_t>(bytes) / 2);
+    // Float files hold samples in -1..1; without scaling they would round to silence.
+    sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     sf_count_t framesRead = sf_readf_short(file, samples.data(), info.frames);
     if (framesRead < 0) framesRead = 0;
     ALsizei bytesRead = static_cast<ALsizei>(framesRead * info.channels * 2);

@@ -60,3 +60,5 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     RunShell("rm -rf " + directory);
     return result;
 }
+
+void AnswerPromptsWithEndOfInput() { (void)!freopen("/dev/null", "r", stdin); }

@@ -16,3 +16,4 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
                          const std::vector<std::string>& extraEnvironment = {}, const std::string& workingDirectory = "");
 std::string MakeTempDir();                                             // a fresh directory under /tmp
 bool RunShell(const std::string& command);                             // true when the command exits 0
+void AnswerPromptsWithEndOfInput();                                     // in-process assertion prompts read end of input

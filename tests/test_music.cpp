@@ -1,0 +1,242 @@
+// Music: Ogg and WAV loading, playback operations, damaged input, and the silent clock without a device.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "audio-fixture.h"
+#include "capture.h"
+#include "process.h"
+#include "vrel/vrel-log.h"
+#include "vrel/vrel-music.h"
+
+class MusicTest : public AudioFixture {
+protected:
+    static ALint BufferOf(Music* music, ALenum what)
+    {
+        ALint buffer = 0, value = -1;
+        alGetSourcei(music->sourceId, AL_BUFFER, &buffer);
+        alGetBufferi(buffer, what, &value);
+        return value;
+    }
+    static ALfloat SourceFloat(Music* music, ALenum what)
+    {
+        ALfloat value = -1;
+        alGetSourcef(music->sourceId, what, &value);
+        return value;
+    }
+};
+
+TEST_F(MusicTest, OggLoadsMonoAndStereoWithTheSourceAtOrigin)
+{
+    struct Row {
+        const char* name;
+        int channels;
+    };
+    for (Row row : {Row{"mono.ogg", 1}, Row{"stereo.ogg", 2}}) {
+        std::string path = MakeOgg(row.name, 1.0, row.channels);
+        Music* music = nullptr;
+        std::string out = CaptureStdout([&] { music = Music_LoadOgg(path.c_str()); });
+        ASSERT_NE(music, nullptr) << row.name;
+        EXPECT_EQ(out, "Loading music from " + path + "\nPCM data buffered\nOgg file loaded ok\n");
+        EXPECT_EQ(music->type, 0u);
+        EXPECT_EQ(BufferOf(music, AL_CHANNELS), row.channels);
+        EXPECT_EQ(BufferOf(music, AL_BITS), 16);
+        EXPECT_EQ(BufferOf(music, AL_SIZE), 44100 * row.channels * 2);
+        EXPECT_EQ(SourceFloat(music, AL_PITCH), 1.0f);
+        EXPECT_EQ(SourceFloat(music, AL_GAIN), 1.0f);
+        ALfloat position[3] = {-1, -1, -1}, velocity[3] = {-1, -1, -1};
+        alGetSourcefv(music->sourceId, AL_POSITION, position);
+        alGetSourcefv(music->sourceId, AL_VELOCITY, velocity);
+        EXPECT_EQ(position[0] + position[1] + position[2], 0.0f);
+        EXPECT_EQ(velocity[0] + velocity[1] + velocity[2], 0.0f);
+        EXPECT_FALSE(Music_GetLooping(music));
+        EXPECT_EQ(Music_GetStatus(music), Initial);
+        Music_Play(music, false);
+        EXPECT_EQ(Music_GetStatus(music), Playing);
+    }
+}
+
+TEST_F(MusicTest, TenSecondsOfStereoNeedTheWholeStagingBuffer)
+{
+    Music* music = Music_LoadOgg(MakeOgg("ten.ogg", 10.0, 2).c_str());
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(BufferOf(music, AL_SIZE), 1764000);
+}
+
+TEST_F(MusicTest, PlaybackOperations)
+{
+    Music* music = Music_LoadOgg(MakeOgg("forty.ogg", 40.0, 2).c_str());
+    ASSERT_NE(music, nullptr);
+    Music_SetPaused(music, true); // not playing: nothing happens
+    EXPECT_EQ(Music_GetStatus(music), Initial);
+    Music_SetPaused(music, false); // not paused: nothing happens
+    EXPECT_EQ(Music_GetStatus(music), Initial);
+
+    EXPECT_TRUE(Music_Play(music, false));
+    Music_SetElapsedSeconds(music, 30.0f);
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 30.0f, 0.1f);
+    Music_SetPaused(music, true);
+    EXPECT_EQ(Music_GetStatus(music), Paused);
+    float pausedAt = Music_GetElapsedSeconds(music);
+    usleep(100000);
+    EXPECT_EQ(Music_GetElapsedSeconds(music), pausedAt);
+    Music_SetPaused(music, false);
+    EXPECT_EQ(Music_GetStatus(music), Playing);
+    usleep(200000);
+    EXPECT_GT(Music_GetElapsedSeconds(music), pausedAt + 0.1f);
+
+    Music_SetLooping(music, true);
+    EXPECT_TRUE(Music_GetLooping(music));
+    ALint looping = 0;
+    alGetSourcei(music->sourceId, AL_LOOPING, &looping);
+    EXPECT_EQ(looping, AL_TRUE);
+    Music_Stop(music);
+    EXPECT_EQ(Music_GetStatus(music), Stopped);
+    Music_DeleteData(music);
+    EXPECT_FALSE(alIsSource(music->sourceId));
+}
+
+TEST_F(MusicTest, LoopingMusicKeepsPlayingPastItsEnd)
+{
+    Music* music = Music_LoadOgg(MakeOgg("short.ogg", 0.3, 1).c_str());
+    ASSERT_NE(music, nullptr);
+    Music_SetLooping(music, true);
+    Music_Play(music, false);
+    usleep(500000);
+    EXPECT_EQ(Music_GetStatus(music), Playing);
+    EXPECT_LT(Music_GetElapsedSeconds(music), 0.31f);
+}
+
+TEST_F(MusicTest, WavMusicPlaysThroughItsSound)
+{
+    Music* music = Music_LoadWav(MakeTone("music.wav", "-b 16", 2.0, 2).c_str());
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->type, 1u);
+    ASSERT_NE(music->sound, nullptr);
+    EXPECT_EQ(music->sourceId, music->sound->sourceId);
+    EXPECT_EQ(Music_GetStatus(music), Initial);
+    Music_Play(music, false);
+    EXPECT_EQ(Sound_GetStatus(music->sound), Playing);
+    Music_SetPaused(music, true);
+    EXPECT_EQ(Sound_GetStatus(music->sound), Paused);
+}
+
+TEST_F(MusicTest, DamagedAndMissingInputGiveTheirMessagesAndNull)
+{
+    AnswerPromptsWithEndOfInput();
+    Log_SetLevel(3);
+    std::string text = FixtureDir() + "/text.ogg";
+    std::ofstream(text) << "not an ogg stream at all\n";
+    std::string six = MakeOgg("six.ogg", 0.5, 6);
+    struct Case {
+        std::string path;
+        std::string err, out;
+    };
+    const Case cases[] = {
+        {text, "OGG Error: could not use ov_open_callbacks\n", "Music_Load failed to open ogg callbacks\n"},
+        {six, "ERROR: unrecognised ogg format: 6 channels, 16 bps\n", "Music_Load failed to read ogg properties\n"},
+        {"/nonexistent/music.ogg", "", "Music_Load did not find /nonexistent/music.ogg\n"},
+        {FixtureDir(), "OGG Error", "Music_Load failed"}, // a directory opens but reads nothing
+    };
+    for (const Case& c : cases) {
+        Music* music = reinterpret_cast<Music*>(1);
+        std::string out, err;
+        err = CaptureStderr([&] { out = CaptureStdout([&] { music = Music_LoadOgg(c.path.c_str()); }); });
+        EXPECT_EQ(music, nullptr) << c.path;
+        EXPECT_NE(err.find(c.err), std::string::npos) << c.path << ": " << err;
+        EXPECT_NE(out.find(c.out), std::string::npos) << c.path << ": " << out;
+    }
+    Log_SetLevel(1);
+}
+
+TEST_F(MusicTest, TruncatedOggLoadsWhatItHoldsOrNothing)
+{
+    std::string whole = MakeOgg("whole.ogg", 3.0, 2);
+    for (int keepPercent : {90, 50, 10, 1}) {
+        std::string cut = FixtureDir() + "/cut" + std::to_string(keepPercent) + ".ogg";
+        std::ifstream in(whole, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * keepPercent / 100);
+        Music* music = nullptr;
+        CaptureStderr([&] { CaptureStdout([&] { music = Music_LoadOgg(cut.c_str()); }); });
+        if (music != nullptr) {
+            EXPECT_LE(BufferOf(music, AL_SIZE), 3 * 44100 * 2 * 2) << keepPercent;
+        }
+    }
+}
+
+// Without an OpenAL context the music keeps the show's time on a silent clock.
+class SilentMusicTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(vrel_HasAudioContext()); }
+    static void Sleep(double seconds) { usleep(static_cast<useconds_t>(seconds * 1e6)); }
+};
+
+TEST_F(SilentMusicTest, LoadsWithItsLengthAndTellsOnce)
+{
+    Music* first = nullptr;
+    std::string out = CaptureStdout([&] { first = Music_LoadOgg(MakeOgg("silent.ogg", 2.0, 2).c_str()); });
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(out.find("No audio device: the show runs without sound\n"), std::string::npos) << out;
+    EXPECT_TRUE(first->silent.active);
+    EXPECT_NEAR(first->silent.lengthSeconds, 2.0, 0.01);
+    EXPECT_EQ(Music_GetStatus(first), Initial);
+    out = CaptureStdout([&] { Music_LoadOgg(MakeOgg("silent.ogg", 2.0, 2).c_str()); });
+    EXPECT_EQ(out.find("No audio device"), std::string::npos);
+}
+
+TEST_F(SilentMusicTest, ClockFollowsPlayPauseSeekAndEnd)
+{
+    Music* music = Music_LoadOgg(MakeOgg("clock.ogg", 1.5, 2).c_str());
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(Music_GetElapsedSeconds(music), 0.0f);
+    Music_Play(music, false);
+    Sleep(0.3);
+    float playing = Music_GetElapsedSeconds(music);
+    EXPECT_NEAR(playing, 0.3f, 0.08f);
+    Music_SetPaused(music, true);
+    EXPECT_EQ(Music_GetStatus(music), Paused);
+    float paused = Music_GetElapsedSeconds(music);
+    Sleep(0.2);
+    EXPECT_EQ(Music_GetElapsedSeconds(music), paused);
+    Music_SetElapsedSeconds(music, 1.0f); // seeking while paused moves the position
+    EXPECT_EQ(Music_GetElapsedSeconds(music), 1.0f);
+    Music_SetPaused(music, false);
+    Sleep(0.2);
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 1.2f, 0.08f);
+    Music_SetElapsedSeconds(music, 0.25f); // seeking while playing
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.25f, 0.02f);
+    Music_SetElapsedSeconds(music, 99.0f); // past the end: refused, as OpenAL does
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.25f, 0.02f);
+    Sleep(1.4); // the end of the music
+    EXPECT_EQ(Music_GetStatus(music), Stopped);
+    EXPECT_EQ(Music_GetElapsedSeconds(music), 0.0f);
+}
+
+TEST_F(SilentMusicTest, LoopingAndStop)
+{
+    Music* music = Music_LoadOgg(MakeOgg("loop.ogg", 0.5, 1).c_str());
+    ASSERT_NE(music, nullptr);
+    Music_SetLooping(music, true);
+    Music_Play(music, false);
+    Sleep(0.7);
+    EXPECT_EQ(Music_GetStatus(music), Playing);
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.2f, 0.08f);
+    Music_Stop(music);
+    EXPECT_EQ(Music_GetStatus(music), Stopped);
+    EXPECT_EQ(Music_GetElapsedSeconds(music), 0.0f);
+    Music_Play(music, false); // a stopped music starts from the start
+    EXPECT_LT(Music_GetElapsedSeconds(music), 0.05f);
+}
+
+TEST_F(SilentMusicTest, WavMusicAlsoKeepsTime)
+{
+    Music* music = Music_LoadWav(MakeTone("silent.wav", "-b 16", 1.0, 1).c_str());
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->silent.active);
+    Music_Play(music, false);
+    Sleep(0.2);
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.2f, 0.08f);
+}

@@ -1,0 +1,191 @@
+// OpenAL error report, status mapping, and WAV sound effects of every sample format.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "audio-fixture.h"
+#include "capture.h"
+#include "process.h"
+#include "vrel/vrel-openal.h"
+#include "vrel/vrel-sound.h"
+
+TEST(OpenALReport, TextOfEachError)
+{
+    struct Row {
+        int code;
+        const char* text;
+    };
+    const Row rows[] = {
+        {AL_INVALID_NAME, "AL_INVALID_NAME: a bad name (ID) was passed to an OpenAL function\n"},
+        {AL_INVALID_ENUM, "AL_INVALID_ENUM: an invalid enum value was passed to an OpenAL function\n"},
+        {AL_INVALID_VALUE, "AL_INVALID_VALUE: an invalid value was passed to an OpenAL function\n"},
+        {AL_INVALID_OPERATION, "AL_INVALID_OPERATION: the requested operation is not valid\n"},
+        {AL_OUT_OF_MEMORY, "AL_OUT_OF_MEMORY: the requested operation resulted in OpenAL running out of memory\n"},
+        {12345, "UNKNOWN AL ERROR: 12345\n"},
+    };
+    for (const Row& row : rows) {
+        std::string err = CaptureStderr([&] { ALError_Report("source/pc/pc-music", 42, row.code); });
+        EXPECT_EQ(err, std::string("***ERROR*** (source/pc/pc-music: 42)\n") + row.text);
+    }
+}
+
+TEST(OpenALReport, StatusMapping)
+{
+    struct Row {
+        int state;
+        SoundStatus status;
+    };
+    const Row rows[] = {{AL_STOPPED, Stopped}, {AL_PLAYING, Playing}, {AL_PAUSED, Paused}, {AL_INITIAL, Initial}, {0, Initial}, {-7, Initial}};
+    for (const Row& row : rows) EXPECT_EQ(SoundStatus_FromALState(row.state), row.status) << row.state;
+    EXPECT_EQ(Stopped, 0);
+    EXPECT_EQ(Playing, 1);
+    EXPECT_EQ(Paused, 2);
+    EXPECT_EQ(Initial, 3);
+}
+
+class OpenALLive : public AudioFixture {};
+
+TEST_F(OpenALLive, ReportsAPendingErrorOnceWithFileAndLine)
+{
+    EXPECT_EQ(CaptureStderr([] { check_al_errors("x", 1); }), "");
+    alSourcePlay(987654); // no such source
+    std::string err = CaptureStderr([] { check_al_errors("source/pc/pc-sound", 77); });
+    EXPECT_EQ(err, "***ERROR*** (source/pc/pc-sound: 77)\nAL_INVALID_NAME: a bad name (ID) was passed to an OpenAL function\n");
+    EXPECT_EQ(CaptureStderr([] { check_al_errors("x", 2); }), ""); // reading the error cleared it
+}
+
+class SoundTest : public AudioFixture {
+protected:
+    static ALint BufferValue(Sound* sound, ALenum what)
+    {
+        ALint value = -1;
+        alGetBufferi(sound->bufferId, what, &value);
+        return value;
+    }
+};
+
+TEST_F(SoundTest, EverySampleFormatBecomesSixteenBitPCM)
+{
+    struct Row {
+        const char* name;
+        const char* soxOptions;
+        int channels;
+    };
+    const Row rows[] = {
+        {"u8.wav", "-e unsigned -b 8", 1}, {"s16.wav", "-b 16", 1},    {"s16-stereo.wav", "-b 16", 2},
+        {"s24.wav", "-b 24", 2},          {"float.wav", "-e floating-point -b 32", 1},
+    };
+    for (const Row& row : rows) {
+        std::string path = MakeTone(row.name, row.soxOptions, 0.5, row.channels, 1000);
+        Sound* sound = nullptr;
+        std::string out = CaptureStdout([&] { sound = Sound_Load(path.c_str()); });
+        ASSERT_NE(sound, nullptr) << row.name;
+        EXPECT_EQ(out, "Loading sound from " + path + "\nSound loaded\n");
+        EXPECT_EQ(sound->dataSize, 22050 * row.channels * 2) << row.name;
+        EXPECT_EQ(BufferValue(sound, AL_BITS), 16) << row.name;
+        EXPECT_EQ(BufferValue(sound, AL_CHANNELS), row.channels) << row.name;
+        EXPECT_EQ(BufferValue(sound, AL_FREQUENCY), 44100) << row.name;
+        EXPECT_EQ(BufferValue(sound, AL_SIZE), 22050 * row.channels * 2) << row.name;
+        EXPECT_EQ(Sound_GetStatus(sound), Initial);
+        EXPECT_FALSE(Sound_GetLooping(sound));
+        Sound_DeleteData(sound);
+        delete sound;
+    }
+}
+
+TEST_F(SoundTest, PlaybackOperations)
+{
+    Sound* sound = Sound_Load(MakeTone("play.wav", "-b 16", 2.0, 1).c_str());
+    ASSERT_NE(sound, nullptr);
+    Sound_Play(sound, 0.25f, 9.0f);
+    EXPECT_EQ(Sound_GetStatus(sound), Playing);
+    ALfloat gain = 0;
+    alGetSourcef(sound->sourceId, AL_GAIN, &gain);
+    EXPECT_EQ(gain, 1.0f); // the two values of Sound_Play are not used
+    Sound_SetPaused(sound, true);
+    EXPECT_EQ(Sound_GetStatus(sound), Paused);
+    Sound_SetPaused(sound, false);
+    EXPECT_EQ(Sound_GetStatus(sound), Playing);
+    Sound_SetElapsedSeconds(sound, 1.5f);
+    EXPECT_NEAR(Sound_GetElapsedSeconds(sound), 1.5f, 0.1f);
+    Sound_SetLooping(sound, true);
+    EXPECT_TRUE(Sound_GetLooping(sound));
+    ALint looping = 0;
+    alGetSourcei(sound->sourceId, AL_LOOPING, &looping);
+    EXPECT_EQ(looping, AL_TRUE);
+    Sound_Stop(sound);
+    EXPECT_EQ(Sound_GetStatus(sound), Stopped);
+}
+
+TEST_F(SoundTest, RefusedAndMissingFiles)
+{
+    AnswerPromptsWithEndOfInput();
+    std::string threeChannels = MakeTone("three.wav", "-b 16", 0.2, 3);
+    std::string err = CaptureStderr([&] { EXPECT_EQ(Sound_Load(threeChannels.c_str()), nullptr); });
+    EXPECT_NE(err.find("3 channels"), std::string::npos) << err;
+
+    std::string text = FixtureDir() + "/text.wav";
+    std::ofstream(text) << "this is not audio\n";
+    std::string out = CaptureStdout([&] { EXPECT_EQ(Sound_Load(text.c_str()), nullptr); });
+    EXPECT_NE(out.find("Sound_Load did not find " + text), std::string::npos) << out;
+    out = CaptureStdout([] { EXPECT_EQ(Sound_Load("/nonexistent/x.wav"), nullptr); });
+    EXPECT_NE(out.find("Assert failed! source/pc/pc-sound:"), std::string::npos) << out;
+}
+
+// The strength of one frequency in a signal (Goertzel), relative to the signal's power.
+static double ToneShare(const std::vector<short>& samples, int channels, double frequency, int rate)
+{
+    double coefficient = 2.0 * cos(2.0 * M_PI * frequency / rate);
+    double s1 = 0, s2 = 0, power = 0;
+    size_t frames = samples.size() / channels;
+    for (size_t i = 0; i < frames; ++i) {
+        double x = samples[i * channels] / 32768.0;
+        double s0 = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+        power += x * x;
+    }
+    double tone = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return power > 0 ? tone / (power * frames / 2.0) : 0.0;
+}
+
+static std::vector<short> HearWithWaveDriver(const std::string& kind, const std::string& path, int* channels, int* rate)
+{
+    std::string directory = MakeTempDir();
+    std::string conf = directory + "/alsoft.conf", heard = directory + "/heard.wav";
+    std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << heard << "\n";
+    ProcessResult result = RunProcess({AUDIO_PROBE, kind, path, "1.0"}, "", true,
+                                      {"ALSOFT_CONF=" + conf, "ALSOFT_DRIVERS=wave"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(heard.c_str(), SFM_READ, &info);
+    std::vector<short> samples;
+    if (file != nullptr) {
+        samples.resize(static_cast<size_t>(info.frames) * info.channels);
+        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE); // the wave driver writes floats
+        sf_readf_short(file, samples.data(), info.frames);
+        sf_close(file);
+    }
+    *channels = info.channels;
+    *rate = info.samplerate;
+    RunShell("rm -rf " + directory);
+    return samples;
+}
+
+TEST(SoundHeard, AToneComesOutAtItsFrequency)
+{
+    // A 24-bit file: only a real conversion to 16-bit PCM plays it as a clean tone.
+    for (const char* options : {"-b 16", "-b 24", "-e floating-point -b 32"}) {
+        std::string name = std::string("heard") + std::to_string(strlen(options)) + ".wav";
+        std::string path = MakeTone(name, options, 1.0, 1, 880);
+        int channels = 0, rate = 0;
+        std::vector<short> samples = HearWithWaveDriver("sound", path, &channels, &rate);
+        ASSERT_GT(samples.size(), 10000u) << options;
+        EXPECT_GT(ToneShare(samples, channels, 880, rate), 0.5) << options;
+        EXPECT_LT(ToneShare(samples, channels, 620, rate), 0.05) << options;
+    }
+}
