@@ -1,0 +1,109 @@
+// Sync player: the row from the music's position, seeking, tempo, value conversions, play states.
+#include <gtest/gtest.h>
+
+#include "audio-fixture.h"
+#include "capture.h"
+#include "sync/vrel-syncplayer.h"
+
+// The player follows a silent music here, whose clock can be set exactly.
+class SyncPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        music = Music_LoadOgg(MakeOgg("player.ogg", 40.0, 2).c_str());
+        ASSERT_NE(music, nullptr);
+        ASSERT_TRUE(SyncPlayer_Init(music, 120.0f, 4));
+    }
+    void TearDown() override { SyncPlayer_Disconnect(); }
+    Music* music = nullptr;
+};
+
+TEST_F(SyncPlayerTest, NewPlayerIsStoppedWithEmptyTrackTable)
+{
+    EXPECT_EQ(SyncPlayer_GetState(), SyncStopped);
+    EXPECT_NE(SyncPlayer_GetDevice(), nullptr);
+    EXPECT_EQ(SyncPlayer_GetTrack(0), nullptr);
+    EXPECT_EQ(SyncPlayer_GetTrack(511), nullptr);
+    EXPECT_EQ(SyncPlayer_GetTrack(512), nullptr);
+    EXPECT_EQ(SyncPlayer_GetTrack(65535), nullptr);
+    sync_track any = {"any", nullptr, 0};
+    EXPECT_EQ(SyncPlayer_GetTrackIndex(&any), 65535);
+    EXPECT_EQ(SyncPlayer_AddTrack("new"), nullptr);
+    EXPECT_EQ(SyncPlayer_AddTempTrack("new"), nullptr);
+    EXPECT_EQ(SyncPlayer_GetTrackIndex(&any), 65535);
+}
+
+TEST_F(SyncPlayerTest, RowFollowsTheMusicPosition)
+{
+    EXPECT_EQ(_SyncPlayer_GetSingleton()->rowsPerSecond, 8.0);
+    Music_Play(music, false);
+    Music_SetPaused(music, true);
+    Music_SetElapsedSeconds(music, 31.0f);
+    SyncPlayer_UpdateRow();
+    EXPECT_EQ(SyncPlayer_GetRow(), 248.0);
+    EXPECT_EQ(SyncPlayer_GetRowInt(), 248);
+    EXPECT_EQ(SyncPlayer_GetTime(), 31.0f);
+}
+
+TEST_F(SyncPlayerTest, SetRowMovesTheMusicAndTheRowAtOnce)
+{
+    SyncPlayer_StartSync();
+    SyncPlayer_Pause(true);
+    SyncPlayer_SetRow(272);
+    EXPECT_EQ(SyncPlayer_GetRow(), 272.0);
+    EXPECT_EQ(Music_GetElapsedSeconds(music), 34.0f);
+    EXPECT_EQ(SyncPlayer_GetTime(), 0.0f); // the time is the one of the last update
+}
+
+TEST_F(SyncPlayerTest, TempoChanges)
+{
+    SyncPlayer_SetBeatsPerMinute(90.0f);
+    EXPECT_EQ(_SyncPlayer_GetSingleton()->rowsPerSecond, 6.0);
+    SyncPlayer_SetRowsPerBeat(8);
+    EXPECT_EQ(_SyncPlayer_GetSingleton()->rowsPerSecond, 12.0);
+}
+
+TEST_F(SyncPlayerTest, ValueConversions)
+{
+    track_key keys[2] = {{0, 0.999f, KEY_STEP}, {10, -0.5f, KEY_STEP}};
+    sync_track track = {"t", keys, 2};
+    SyncPlayer_SetRow(3);
+    EXPECT_EQ(SyncPlayer_Int(&track), 0);
+    EXPECT_TRUE(SyncPlayer_Bool(&track));
+    EXPECT_EQ(SyncPlayer_Float(&track), 0.999f);
+    EXPECT_EQ(SyncPlayer_Double(&track), static_cast<double>(0.999f));
+    SyncPlayer_SetRow(12);
+    EXPECT_EQ(SyncPlayer_Int(&track), -1);
+    EXPECT_FALSE(SyncPlayer_Bool(&track));
+    sync_track empty = {"e", nullptr, 0};
+    EXPECT_FALSE(SyncPlayer_Bool(&empty));
+}
+
+TEST_F(SyncPlayerTest, PlayStates)
+{
+    struct Step {
+        void (*action)();
+        int state;
+        SoundStatus music;
+    };
+    const Step steps[] = {
+        {[] { SyncPlayer_Pause(false); }, SyncPlaying, Playing}, // from stopped: plays
+        {[] { SyncPlayer_Pause(true); }, SyncPaused, Paused},
+        {[] { SyncPlayer_Pause(false); }, SyncPlaying, Playing},
+        {[] { SyncPlayer_Pause_CB(1); }, SyncPaused, Paused},
+        {[] { SyncPlayer_Play(); }, SyncPlaying, Playing},
+    };
+    EXPECT_EQ(SyncPlayer_IsPlaying_CB(), 0);
+    for (const Step& step : steps) {
+        step.action();
+        EXPECT_EQ(SyncPlayer_GetState(), step.state);
+        EXPECT_EQ(Music_GetStatus(music), step.music);
+        EXPECT_EQ(SyncPlayer_IsPlaying_CB(), step.state == SyncPlaying ? 1 : 0);
+    }
+}
+
+TEST(SyncPlayerInit, NullMusicIsRefusedWithAReport)
+{
+    std::string err = CaptureStderr([] { EXPECT_FALSE(SyncPlayer_Init(nullptr, 120.0f, 4)); });
+    EXPECT_EQ(err.rfind("No music pointer given to SyncPlayer\n", 0), 0u) << err;
+}
