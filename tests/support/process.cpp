@@ -62,3 +62,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
 }
 
 void AnswerPromptsWithEndOfInput() { (void)!freopen("/dev/null", "r", stdin); }
+
+void AnswerPrompts(const std::string& answers)
+{
+    std::string path = MakeTempDir() + "/answers";
+    std::ofstream(path) << answers;
+    (void)!freopen(path.c_str(), "r", stdin);
+}

@@ -17,3 +17,4 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
 std::string MakeTempDir();                                             // a fresh directory under /tmp
 bool RunShell(const std::string& command);                             // true when the command exits 0
 void AnswerPromptsWithEndOfInput();                                     // in-process assertion prompts read end of input
+void AnswerPrompts(const std::string& answers);                          // in-process prompts read these lines

@@ -1,0 +1,147 @@
+// Images: loading, the checkerboard fallback, aligned placement, tint and the GL state left behind.
+#include <GL/gl.h>
+
+#include "capture.h"
+#include "gl-fixture.h"
+#include "process.h"
+#include "vrel/vrel-image.h"
+#include "vrel/vrel-loaders.h"
+#include "vrel/vrel-opengl.h"
+
+class ImageTest : public GLFixture {
+protected:
+    // A plain white picture of the given size, as a texture.
+    static Image* WhiteImage(int width, int height)
+    {
+        std::vector<u8> texels(static_cast<size_t>(width) * height * 4, 255);
+        return _Image_CreateRGBA(width, height, texels.data(), GL_NEAREST, 0);
+    }
+    static bool IsWhite(Pixel p) { return PixelNear(p, 255, 255, 255); }
+    // The bounding box of white pixels: x0, y0 inclusive; x1, y1 exclusive.
+    static void WhiteBox(int* x0, int* y0, int* x1, int* y1)
+    {
+        std::vector<unsigned char> rgba(640 * 480 * 4);
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        *x0 = *y0 = 100000;
+        *x1 = *y1 = -1;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (rgba[(y * 640 + x) * 4] > 128) {
+                    *x0 = std::min(*x0, x);
+                    *y0 = std::min(*y0, y);
+                    *x1 = std::max(*x1, x + 1);
+                    *y1 = std::max(*y1, y + 1);
+                }
+    }
+};
+
+TEST_F(ImageTest, AlignedPlacements)
+{
+    struct Row {
+        int width, height;
+        vrx::AlignmentModes alignX, alignY;
+        float scale;
+        int x0, y0, x1, y1;
+    };
+    const Row rows[] = {
+        {100, 50, vrx::Centered, vrx::Centered, 2.0f, 220, 190, 420, 290},
+        {100, 50, vrx::JustifyEnd, vrx::JustifyEnd, 2.0f, 120, 340, 320, 440},
+        {100, 50, vrx::JustifyStart, vrx::JustifyStart, 2.0f, 320, 240, 520, 340},
+        {25, 10, vrx::Centered, vrx::JustifyStart, 1.5f, 302, 240, 339, 255}, // w = 37: moved left by 18
+        {100, 50, static_cast<vrx::AlignmentModes>(12), vrx::Centered, 1.0f, 320, 215, 420, 265},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        Image* image = WhiteImage(row.width, row.height);
+        Image_Draw2DAligned(image, 320, 240, row.alignX, row.alignY, row.scale);
+        int x0, y0, x1, y1;
+        WhiteBox(&x0, &y0, &x1, &y1);
+        EXPECT_EQ(x0, row.x0) << row.width << " align " << row.alignX;
+        EXPECT_EQ(y0, row.y0) << row.width << " align " << row.alignY;
+        EXPECT_EQ(x1, row.x1) << row.width;
+        EXPECT_EQ(y1, row.y1) << row.width;
+    }
+}
+
+TEST_F(ImageTest, MissingFileGivesTheCheckerboard)
+{
+    AnswerPromptsWithEndOfInput();
+    Image* image = nullptr;
+    std::string out = CaptureStdout([&] { image = Image_LoadFile("/nonexistent/logo.png", vrx::Linear); });
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(out.find("Loading image /nonexistent/logo.png\n"), std::string::npos);
+    EXPECT_EQ(image->width, 8);
+    EXPECT_EQ(image->height, 8);
+    EXPECT_EQ(image->formatTag, 3);
+    Image_Draw2DAbsolute(image, 0, 0, 80, 80); // 10 window pixels per texel
+    EXPECT_TRUE(PixelNear(ReadPixel(5, 5), 255, 255, 255));   // texel (0, 0) white
+    EXPECT_TRUE(PixelNear(ReadPixel(15, 5), 0, 0, 0));        // texel (1, 0) black
+    EXPECT_TRUE(PixelNear(ReadPixel(15, 15), 255, 255, 255)); // texel (1, 1) white
+    GLint filter = 0;
+    glBindTexture(GL_TEXTURE_2D, image->textureName);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    EXPECT_EQ(filter, GL_NEAREST); // whatever was asked for
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TEST_F(ImageTest, PngImageIsUprightAndTinted)
+{
+    // The suite's basn2c08 has a known gradient; compare its top-left pixel drawn upright.
+    std::string path = std::string(VREL_TESTDATA_DIR) + "/pngsuite/basn6a08.png";
+    Image* image = nullptr;
+    CaptureStdout([&] { image = LoadImage(path.c_str(), vrx::Nearest); });
+    ASSERT_EQ(image->width, 32);
+    PNGFile* png = nullptr;
+    CaptureStdout([&] { png = LoadPNG(path.c_str()); });
+    Image_Draw2DAbsolute(image, 0, 0, 320, 320); // 10 pixels per texel
+    u32 topLeft = PNG_GetRGBA(png, 0, 31), bottomRight = PNG_GetRGBA(png, 31, 0);
+    Pixel top = ReadPixel(5, 315), bottom = ReadPixel(315, 5);
+    EXPECT_TRUE(PixelNear(top, topLeft >> 24, (topLeft >> 16) & 0xFF, (topLeft >> 8) & 0xFF));
+    EXPECT_TRUE(PixelNear(bottom, bottomRight >> 24, (bottomRight >> 16) & 0xFF, (bottomRight >> 8) & 0xFF));
+
+    Image* white = WhiteImage(4, 4);
+    Image_SetTint(white, 1, 0, 0);
+    Image_Draw2DAbsolute(white, 400, 400, 440, 440);
+    EXPECT_TRUE(PixelNear(ReadPixel(420, 420), 255, 0, 0));
+    Image_SetGLName(white, white->textureName, 4, 4, 0);
+    EXPECT_EQ(white->tint[1], 1.0f);
+}
+
+TEST_F(ImageTest, DrawingLeavesTexturingOffAndTextureZeroBound)
+{
+    Image* image = WhiteImage(2, 2);
+    for (int i = 0; i < 2; ++i) {
+        if (i == 0)
+            Image_Draw2DAligned(image, 10, 10, vrx::Centered, vrx::Centered, 1);
+        else
+            Image_Draw3D(image, vrx::JustifyStart, vrx::JustifyStart, 2);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(bound, 0);
+    }
+}
+
+TEST_F(ImageTest, Draw3DSpansTheScaleAroundTheOrigin)
+{
+    Image* image = WhiteImage(2, 2);
+    glTranslatef(320, 240, 0);
+    glScalef(50, 50, 1);
+    Image_Draw3D(image, vrx::JustifyStart, vrx::JustifyStart, 2); // -1 to 1 on both axes
+    int x0, y0, x1, y1;
+    WhiteBox(&x0, &y0, &x1, &y1);
+    EXPECT_EQ(x0, 270);
+    EXPECT_EQ(x1, 370);
+    EXPECT_EQ(y0, 190);
+    EXPECT_EQ(y1, 290);
+}
+
+TEST_F(ImageTest, IgnoredNullPictureAssertionGivesTheCheckerboard)
+{
+    AnswerPrompts("i\n");
+    Image* image = nullptr;
+    std::string out = CaptureStdout([&] { image = Image_LoadPNG(nullptr, vrx::Nearest); });
+    EXPECT_NE(out.find("Image_LoadPNG got nullptr for png\n"), std::string::npos);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 8);
+}
