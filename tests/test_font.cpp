@@ -1,0 +1,215 @@
+// Bitmap fonts: loading, the debug font's pictures and slots, printing layout, icons and DrawText.
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "capture.h"
+#include "gl-fixture.h"
+#include "process.h"
+#include "vrel/vrel-draw2d.h"
+#include "vrel/vrel-font.h"
+#include "vrel/vrel-log.h"
+
+class FontTest : public GLFixture {
+protected:
+    // A picture of fully inked cells, so every glyph draws as a filled square.
+    static Font* SolidFont(int cells, char first)
+    {
+        std::vector<u8> texels(static_cast<size_t>(cells) * 8 * 8 * 4, 255);
+        Image* image = _Image_CreateRGBA(cells * 8, 8, texels.data(), GL_NEAREST, 0);
+        return Font_Load(image, 8, 8, first);
+    }
+    static bool IsLit(Pixel p) { return p.r > 128; }
+    // Counts lit pixels in the box [x0, x1) x [y0, y1).
+    static int Lit(int x0, int y0, int x1, int y1) { return CountPixels(x0, y0, x1, y1, IsLit); }
+    static int LitAnywhere() { return Lit(0, 0, 640, 480); }
+};
+
+TEST_F(FontTest, LinesAndLettersLandWhereTheLayoutSays)
+{
+    Font* font = SolidFont(8, 'A');
+    Font_Print(font, 0xFFFFFFFF, 10, 100, 8, "AB\nC");
+    EXPECT_EQ(Lit(10, 92, 18, 100), 64); // A
+    EXPECT_EQ(Lit(18, 92, 26, 100), 64); // B
+    EXPECT_EQ(Lit(10, 84, 18, 92), 64);  // C on the next line
+    EXPECT_EQ(LitAnywhere(), 3 * 64);
+}
+
+TEST_F(FontTest, CentringUsesTheByteLengthOfTheWholeText)
+{
+    Font* font = SolidFont(8, 'A');
+    Font_PrintAligned(font, 0xFFFFFFFF, 100, 100, 8, vrx::Centered, vrx::Centered, "ABC");
+    EXPECT_EQ(Lit(88, 96, 112, 104), 3 * 64); // starts 12 left of x, top edge 4 above y
+    EXPECT_EQ(LitAnywhere(), 3 * 64);
+
+    SetUp();
+    Font_PrintAligned(font, 0xFFFFFFFF, 100, 100, 8, vrx::Centered, vrx::JustifyStart, "A\nB");
+    EXPECT_EQ(Lit(88, 92, 96, 100), 64); // shifted by 1.5 characters (three bytes)
+    EXPECT_EQ(Lit(88, 84, 96, 92), 64);
+
+    SetUp();
+    Font_PrintAligned(font, 0xFFFFFFFF, 100, 100, 8, vrx::JustifyEnd, vrx::JustifyEnd, "AB");
+    EXPECT_EQ(Lit(84, 100, 100, 108), 2 * 64); // ends at x, moved up by one height
+}
+
+TEST_F(FontTest, SpacingAppliesToOnePrintOnly)
+{
+    Font* font = SolidFont(8, 'A');
+    Font_SetSpacingOnce(font, 2, 4);
+    Font_Print(font, 0xFFFFFFFF, 10, 100, 8, "AB\nC");
+    EXPECT_EQ(Lit(20, 92, 28, 100), 64); // B 10 units after A
+    EXPECT_EQ(Lit(10, 80, 18, 88), 64);  // the second line 12 units lower
+    EXPECT_EQ(font->spacingX, 0.0f);
+    SetUp();
+    Font_Print(font, 0xFFFFFFFF, 10, 100, 8, "AB");
+    EXPECT_EQ(Lit(18, 92, 26, 100), 64);
+}
+
+TEST_F(FontTest, CharactersOutsideTheFontDrawNothingButAdvance)
+{
+    Font* font = SolidFont(8, 'A');
+    Font_Print(font, 0xFFFFFFFF, 10, 100, 8, "A\x01" "B\xC8" "C");
+    EXPECT_EQ(Lit(10, 92, 18, 100), 64);
+    EXPECT_EQ(Lit(18, 92, 26, 100), 0);
+    EXPECT_EQ(Lit(26, 92, 34, 100), 64);
+    EXPECT_EQ(Lit(34, 92, 42, 100), 0);
+    EXPECT_EQ(Lit(42, 92, 50, 100), 64);
+    EXPECT_EQ(LitAnywhere(), 3 * 64);
+}
+
+TEST_F(FontTest, PrintingLeavesTheStateItPromises)
+{
+    Font* font = SolidFont(8, 'A');
+    Font_Print(font, 0xFF0000FF, 10, 100, 8, "A");
+    EXPECT_TRUE(PixelNear(ReadPixel(14, 96), 255, 0, 0));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLint bound = -1, function = 0;
+    GLfloat reference = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(function, GL_GREATER);
+    EXPECT_NEAR(reference, 0.3f, 1e-6);
+}
+
+TEST_F(FontTest, FullPaddedAndSelectiveGrids)
+{
+    std::vector<u8> texels(64 * 16 * 4, 255);
+    Image* image = _Image_CreateRGBA(64, 16, texels.data(), GL_NEAREST, 0);
+    Font* full = Font_Load(image, 8, 8, ' ');
+    EXPECT_EQ(full->glyphCount, 16);
+    EXPECT_EQ(full->glyphWidth, 0.125f);
+    EXPECT_EQ(full->glyphHeight, 0.5f);
+    EXPECT_EQ(full->aspect, 1.0f);
+    vec2 slot9 = _Font_GetTextureCoordinate(full, ' ' + 9); // row 1, column 1
+    EXPECT_EQ(slot9.x, 0.125f);
+    EXPECT_EQ(slot9.y, 0.0f);
+    Font* padded = Font_LoadPadded(image, 8, 8, ' ', 4);
+    EXPECT_EQ(padded->glyphCount, 8);
+    vec2 slot5 = _Font_GetTextureCoordinate(padded, ' ' + 5);
+    EXPECT_EQ(slot5.x, 0.125f);
+    EXPECT_EQ(slot5.y, 0.0f);
+
+    Image* row = _Image_CreateRGBA(32, 8, texels.data(), GL_NEAREST, 0);
+    Font* selective = nullptr;
+    std::string out = CaptureStdout([&] { selective = Font_LoadSelective(row, 8, 8, 4, " ABC"); });
+    EXPECT_EQ(selective->glyphCount, 36); // codes 32 to 67
+    EXPECT_EQ(selective->firstCharacter, ' ');
+    EXPECT_NE(out.find("find between 32 and 67: 4 characters\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("All 4 characters found\n"), std::string::npos) << out;
+    for (char c : {'!', '0', '@'}) EXPECT_EQ(_Font_GetTextureCoordinate(selective, c).x, 0.0f) << c; // the space cell
+    EXPECT_EQ(_Font_GetTextureCoordinate(selective, 'A').x, 0.25f);
+    EXPECT_EQ(_Font_GetTextureCoordinate(selective, 'B').x, 0.5f);
+    EXPECT_EQ(_Font_GetTextureCoordinate(selective, 'C').x, 0.75f);
+}
+
+TEST_F(FontTest, DebugFontSlotsAndPictures)
+{
+    Font* font = Font_GetDebugFont();
+    EXPECT_EQ(Font_GetDebugFont(), font);
+    EXPECT_EQ(font->glyphCount, 128);
+    EXPECT_EQ(font->characterHeight, 8);
+    vec2 a = _Font_GetTextureCoordinate(font, 'A'); // slot 33, grid row 2, column 1
+    EXPECT_EQ(a.x, 0.0625f);
+    EXPECT_EQ(a.y, 0.625f);
+    EXPECT_EQ(font->image->formatTag, 3);
+
+    // Drawn at its own size, a glyph shows its cell of the picture pixel for pixel.
+    struct Glyph {
+        int code;
+        bool icon;
+    };
+    for (Glyph glyph : {Glyph{'A', false}, Glyph{'g', false}, Glyph{vrx::IconHeart, true}, Glyph{vrx::IconSun, true}}) {
+        SetUp();
+        if (glyph.icon) {
+            Font_Icon(font, 0xFFFFFFFF, 100, 100, 8, vrx::JustifyStart, vrx::JustifyStart,
+                      static_cast<vrx::IconSymbol>(glyph.code));
+        } else {
+            char text[2] = {static_cast<char>(glyph.code), 0};
+            Font_Print(font, 0xFFFFFFFF, 100, 100, 8, text);
+        }
+        int cell = glyph.code - 32, inked = 0;
+        for (int row = 0; row < 8; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                bool ink = header_data[((cell / 16) * 8 + row) * 128 + (cell % 16) * 8 + column] != 0;
+                inked += ink;
+                EXPECT_EQ(IsLit(ReadPixel(100 + column, 99 - row)), ink) << glyph.code << " at " << column << "," << row;
+            }
+        }
+        EXPECT_GT(inked, 8) << glyph.code;
+        EXPECT_EQ(LitAnywhere(), inked) << glyph.code;
+    }
+}
+
+TEST_F(FontTest, DebugFontCoversEveryPrintableCharacter)
+{
+    // Every printable character and icon has a face; only the space and 127 are blank.
+    for (int code = 32; code < 160; ++code) {
+        int cell = code - 32, inked = 0;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 8; ++column) inked += header_data[((cell / 16) * 8 + row) * 128 + (cell % 16) * 8 + column];
+        if (code == 32 || code == 127)
+            EXPECT_EQ(inked, 0) << code;
+        else
+            EXPECT_GT(inked, 0) << code;
+    }
+    EXPECT_EQ(header_data_cmap[0] + header_data_cmap[1] + header_data_cmap[2], 0);
+    EXPECT_EQ(header_data_cmap[3] & header_data_cmap[4] & header_data_cmap[5], 255);
+}
+
+TEST_F(FontTest, DrawTextUsesTheDebugFontEightUnitsHigh)
+{
+    DrawText(5, 20, "H", 0xFFFFFFFF);
+    int x0 = 640, y0 = 480, x1 = 0, y1 = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (IsLit(ReadPixel(x, y))) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+            }
+    EXPECT_GE(y0, 12);
+    EXPECT_LE(y1, 20);
+    EXPECT_GE(x0, 5);
+    EXPECT_LE(x1, 13);
+}
+
+TEST_F(FontTest, FormattedPrintingUsesTheSharedBuffer)
+{
+    Font* font = SolidFont(26, 'A');
+    Font_Printf(font, 0xFFFFFFFF, 10, 100, 8, "%c%c", 'A', 'B');
+    EXPECT_STREQ(vrel_GetPrintfBuffer(), "AB");
+    EXPECT_EQ(LitAnywhere(), 2 * 64);
+}
+
+TEST_F(FontTest, IgnoredNullImageAssertionGivesAFontThatDrawsNothing)
+{
+    AnswerPrompts("i\n");
+    Font* font = nullptr;
+    std::string out = CaptureStdout([&] { font = Font_Load(nullptr, 8, 8, ' '); });
+    EXPECT_NE(out.find("Font_Load got nullptr for fontImage\n"), std::string::npos);
+    ASSERT_NE(font, nullptr);
+    Font_Print(font, 0xFFFFFFFF, 10, 100, 8, "ABC");
+    Font_Icon(font, 0xFFFFFFFF, 10, 100, 8, vrx::Centered, vrx::Centered, vrx::IconHeart);
+    EXPECT_EQ(LitAnywhere(), 0);
+}
