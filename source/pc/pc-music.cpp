@@ -3,6 +3,7 @@
 #include "vrel/vrel-music.h"
 
 #include <AL/al.h>
+#include <sys/mman.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 
 static const char* const SOURCE_PATH = "source/pc/pc-music";
 static const int DECODE_CHUNK_BYTES = 4096;
+static const size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
 
 // The one decoding state; each Ogg load uses and overwrites it (one music at a time).
 struct StreamingAudioData {
@@ -233,6 +235,18 @@ static void SetALSourceToOrigo(Music* music)
     check_al_errors(SOURCE_PATH, __LINE__);
 }
 
+// The staging buffer is written once, front to back, and released right after the upload. Backing it
+// with huge pages where the system allows saves thousands of page faults: on a virtual machine these
+// cost about as much as decoding itself.
+static char* _Music_AllocateStaging(int bytes)
+{
+    size_t size = (static_cast<size_t>(bytes) + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
+    if (size == 0) size = HUGE_PAGE_BYTES;
+    void* block = aligned_alloc(HUGE_PAGE_BYTES, size);
+    if (block != nullptr) madvise(block, size, MADV_HUGEPAGE);
+    return static_cast<char*>(block);
+}
+
 // Decodes, uploads and attaches the whole stream; the decoder is open and the properties read.
 static bool _Music_DecodeToSource(Music* music)
 {
@@ -244,7 +258,7 @@ static bool _Music_DecodeToSource(Music* music)
     check_al_errors(SOURCE_PATH, __LINE__);
     music->sourceId = audioData.sourceId;
 
-    pcmBuffer = static_cast<char*>(malloc(bytes > 0 ? bytes : 1));
+    pcmBuffer = _Music_AllocateStaging(bytes);
     if (pcmBuffer == nullptr) {
         Log_Error("Music_Load ran out of memory\n");
         return false;
