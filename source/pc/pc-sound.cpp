@@ -6,8 +6,8 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-log.h"
@@ -23,21 +23,27 @@ static bool _Sound_PcmBytes(sf_count_t frames, int channels, ALsizei* bytes)
     return true;
 }
 
-// Reads the whole file as 16-bit PCM and uploads what was really read.
-static void _Sound_Upload(Sound* sound, SNDFILE* file, const SF_INFO& info, ALsizei bytes)
+// Reads the whole file as 16-bit PCM and uploads what was really read; false when out of memory.
+static bool _Sound_Upload(Sound* sound, SNDFILE* file, const SF_INFO& info, ALsizei bytes)
 {
-    std::vector<short> samples(static_cast<size_t>(bytes) / 2);
+    short* samples = static_cast<short*>(malloc(bytes > 0 ? static_cast<size_t>(bytes) : 1));
+    if (samples == nullptr) {
+        VREL_ASSERT_FAIL(SOURCE_PATH, "Out of memory!");
+        return false;
+    }
     // Float files hold samples in -1..1; without scaling they would round to silence.
     sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-    sf_count_t framesRead = sf_readf_short(file, samples.data(), info.frames);
+    sf_count_t framesRead = sf_readf_short(file, samples, info.frames);
     if (framesRead < 0) framesRead = 0;
     ALsizei bytesRead = static_cast<ALsizei>(framesRead * info.channels * 2);
     ALenum format = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    alBufferData(sound->bufferId, format, samples.data(), bytesRead, info.samplerate);
+    alBufferData(sound->bufferId, format, samples, bytesRead, info.samplerate);
     check_al_errors(SOURCE_PATH, __LINE__);
     alSourcei(sound->sourceId, AL_BUFFER, static_cast<ALint>(sound->bufferId));
     check_al_errors(SOURCE_PATH, __LINE__);
     sound->dataSize = bytesRead;
+    free(samples);
+    return true;
 }
 
 Sound* Sound_Load(const char* path)
@@ -69,7 +75,12 @@ Sound* Sound_Load(const char* path)
         check_al_errors(SOURCE_PATH, __LINE__);
         alGenSources(1, &sound->sourceId);
         check_al_errors(SOURCE_PATH, __LINE__);
-        _Sound_Upload(sound, file, info, bytes);
+        if (!_Sound_Upload(sound, file, info, bytes)) {
+            Sound_DeleteData(sound);
+            delete sound;
+            sf_close(file);
+            return nullptr;
+        }
     }
     sf_close(file);
     Log_Info("Sound loaded\n");
