@@ -13,13 +13,7 @@
 
 class MusicTest : public AudioFixture {
 protected:
-    static ALint BufferOf(Music* music, ALenum what)
-    {
-        ALint buffer = 0, value = -1;
-        alGetSourcei(music->sourceId, AL_BUFFER, &buffer);
-        alGetBufferi(buffer, what, &value);
-        return value;
-    }
+    static ALint BufferOf(Music* music, ALenum what) { return BufferValue(SourceBuffer(music->sourceId), what); }
     static ALfloat SourceFloat(Music* music, ALenum what)
     {
         ALfloat value = -1;

@@ -60,12 +60,7 @@ TEST_F(OpenALLive, ReportsAPendingErrorOnceWithFileAndLine)
 
 class SoundTest : public AudioFixture {
 protected:
-    static ALint BufferValue(Sound* sound, ALenum what)
-    {
-        ALint value = -1;
-        alGetBufferi(sound->bufferId, what, &value);
-        return value;
-    }
+    static ALint BufferValue(Sound* sound, ALenum what) { return AudioFixture::BufferValue(sound->bufferId, what); }
 };
 
 TEST_F(SoundTest, EverySampleFormatBecomesSixteenBitPCM)

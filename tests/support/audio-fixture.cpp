@@ -27,6 +27,20 @@ std::string FixtureDir()
     return directory;
 }
 
+ALint AudioFixture::BufferValue(ALuint buffer, ALenum what)
+{
+    ALint value = -1;
+    alGetBufferi(buffer, what, &value);
+    return value;
+}
+
+ALuint AudioFixture::SourceBuffer(ALuint source)
+{
+    ALint buffer = 0;
+    alGetSourcei(source, AL_BUFFER, &buffer);
+    return static_cast<ALuint>(buffer);
+}
+
 static bool _Exists(const std::string& path)
 {
     struct stat info;

@@ -12,6 +12,8 @@ class AudioFixture : public ::testing::Test {
 protected:
     void SetUp() override;     // opens the default device and makes a context current
     void TearDown() override;  // releases them
+    static ALint BufferValue(ALuint buffer, ALenum what); // alGetBufferi, -1 when unanswered
+    static ALuint SourceBuffer(ALuint source);              // the buffer attached to a source
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
 };
