@@ -11,5 +11,4 @@ enum SoundStatus : int {
 void check_al_errors(const char* file, int line); // writes a pending OpenAL error with file and line to stderr
 void ALError_Report(const char* file, int line, int errorCode); // the report check_al_errors writes for a code
 SoundStatus SoundStatus_FromALState(int alState);  // OpenAL source state -> SoundStatus
-const char* ALError_Describe(int errorCode);       // the text written for a named error, null for unknown codes
 bool vrel_HasAudioContext();                       // true when an OpenAL context is current

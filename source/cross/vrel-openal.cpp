@@ -28,7 +28,7 @@ static const ALStateRow alStates[] = {
     {AL_STOPPED, Stopped}, {AL_PLAYING, Playing}, {AL_PAUSED, Paused}, {AL_INITIAL, Initial},
 };
 
-const char* ALError_Describe(int errorCode)
+static const char* _ALError_Describe(int errorCode)
 {
     for (const ALErrorRow& row : alErrors)
         if (row.code == errorCode) return row.description;
@@ -44,7 +44,7 @@ void check_al_errors(const char* file, int line)
 void ALError_Report(const char* file, int line, int error)
 {
     fprintf(stderr, "***ERROR*** (%s: %d)\n", file, line);
-    const char* description = ALError_Describe(error);
+    const char* description = _ALError_Describe(error);
     if (description != nullptr)
         fprintf(stderr, "%s\n", description);
     else

@@ -247,7 +247,6 @@ void Platform_DoProgramExit()
 
 Platform* Platform_GetSingleton() { return &platformPC; }
 WiiController* Platform_GetController(int) { return &glutController; }
-bool Platform_HasAudio() { return context != nullptr; }
 
 float Platform_GetDeltaTime()
 {

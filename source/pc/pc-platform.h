@@ -27,7 +27,6 @@ WiiController* Platform_GetController(int controllerNumber); // the one controll
 float Platform_GetDeltaTime();       // (this tick's sample - previous tick's sample) / 1000
 float Platform_GetElapsedSeconds();  // this tick's sample / 1000
 s32 Platform_GetElapsedUpdates();
-bool Platform_HasAudio();            // true when an OpenAL context was made current at start-up
 
 // Window fitting: the design window scaled to fit, centred (letterbox or pillarbox)
 PlatformViewport Platform_FitViewport(int width, int height, int designWidth, int designHeight);
