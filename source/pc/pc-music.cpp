@@ -278,6 +278,17 @@ static bool _Music_DecodeToSource(Music* music)
     return valid;
 }
 
+// With sound the whole stream goes to an OpenAL source; without, only its length is needed.
+static bool _Music_LoadOpenStream(Music* music, bool audible)
+{
+    if (!ReadOggProperties()) return false;
+    if (audible) return _Music_DecodeToSource(music);
+    double length = ov_time_total(&audioData.oggFile, -1);
+    if (length < 0.0) return false;
+    _SilentClock_Start(&music->silent, length);
+    return true;
+}
+
 static bool LoadFileNonStreaming(const char* path, Music* music)
 {
     bool audible = vrel_HasAudioContext();
@@ -285,14 +296,7 @@ static bool LoadFileNonStreaming(const char* path, Music* music)
     if (!LoadAudioDataFilePtr(path)) return false;
     bool loaded = false;
     if (OpenOggNoCallbacks()) {
-        if (ReadOggProperties()) {
-            if (audible)
-                loaded = _Music_DecodeToSource(music);
-            else {
-                _SilentClock_Start(&music->silent, ov_time_total(&audioData.oggFile, -1));
-                loaded = music->silent.lengthSeconds >= 0.0;
-            }
-        }
+        loaded = _Music_LoadOpenStream(music, audible);
         ov_clear(&audioData.oggFile);
     }
     fclose(audioData.file);
