@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <ctime>
 #include <fstream>
 
 #include "audio-fixture.h"
@@ -165,8 +167,17 @@ TEST_F(MusicTest, TruncatedOggLoadsWhatItHoldsOrNothing)
 class SilentMusicTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(vrel_HasAudioContext()); }
+    static double Now()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
     static void Sleep(double seconds) { usleep(static_cast<useconds_t>(seconds * 1e6)); }
+    // The clock is checked against the time that really passed, so a slow machine cannot fail it.
+    static const float SLACK;
 };
+const float SilentMusicTest::SLACK = 0.01f;
 
 TEST_F(SilentMusicTest, LoadsWithItsLengthAndTellsOnce)
 {
@@ -186,24 +197,28 @@ TEST_F(SilentMusicTest, ClockFollowsPlayPauseSeekAndEnd)
     Music* music = Music_LoadOgg(MakeOgg("clock.ogg", 1.5, 2).c_str());
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(Music_GetElapsedSeconds(music), 0.0f);
+    double started = Now();
     Music_Play(music, false);
     Sleep(0.3);
     float playing = Music_GetElapsedSeconds(music);
-    EXPECT_NEAR(playing, 0.3f, 0.08f);
+    EXPECT_NEAR(playing, Now() - started, SLACK);
     Music_SetPaused(music, true);
     EXPECT_EQ(Music_GetStatus(music), Paused);
     float paused = Music_GetElapsedSeconds(music);
+    EXPECT_GE(paused, playing);
     Sleep(0.2);
     EXPECT_EQ(Music_GetElapsedSeconds(music), paused);
     Music_SetElapsedSeconds(music, 1.0f); // seeking while paused moves the position
     EXPECT_EQ(Music_GetElapsedSeconds(music), 1.0f);
+    double resumed = Now();
     Music_SetPaused(music, false);
     Sleep(0.2);
-    EXPECT_NEAR(Music_GetElapsedSeconds(music), 1.2f, 0.08f);
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 1.0 + (Now() - resumed), SLACK);
+    double sought = Now();
     Music_SetElapsedSeconds(music, 0.25f); // seeking while playing
-    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.25f, 0.02f);
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.25 + (Now() - sought), SLACK);
     Music_SetElapsedSeconds(music, 99.0f); // past the end: refused, as OpenAL does
-    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.25f, 0.02f);
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.25 + (Now() - sought), SLACK);
     Sleep(1.4); // the end of the music
     EXPECT_EQ(Music_GetStatus(music), Stopped);
     EXPECT_EQ(Music_GetElapsedSeconds(music), 0.0f);
@@ -213,16 +228,18 @@ TEST_F(SilentMusicTest, LoopingAndStop)
 {
     Music* music = Music_LoadOgg(MakeOgg("loop.ogg", 0.5, 1).c_str());
     ASSERT_NE(music, nullptr);
+    double length = music->silent.lengthSeconds;
     Music_SetLooping(music, true);
+    double started = Now();
     Music_Play(music, false);
     Sleep(0.7);
     EXPECT_EQ(Music_GetStatus(music), Playing);
-    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.2f, 0.08f);
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), fmod(Now() - started, length), SLACK);
     Music_Stop(music);
     EXPECT_EQ(Music_GetStatus(music), Stopped);
     EXPECT_EQ(Music_GetElapsedSeconds(music), 0.0f);
     Music_Play(music, false); // a stopped music starts from the start
-    EXPECT_LT(Music_GetElapsedSeconds(music), 0.05f);
+    EXPECT_LT(Music_GetElapsedSeconds(music), SLACK);
 }
 
 TEST_F(SilentMusicTest, WavMusicAlsoKeepsTime)
@@ -230,7 +247,8 @@ TEST_F(SilentMusicTest, WavMusicAlsoKeepsTime)
     Music* music = Music_LoadWav(MakeTone("silent.wav", "-b 16", 1.0, 1).c_str());
     ASSERT_NE(music, nullptr);
     EXPECT_TRUE(music->silent.active);
+    double started = Now();
     Music_Play(music, false);
     Sleep(0.2);
-    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.2f, 0.08f);
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), Now() - started, SLACK);
 }
