@@ -111,9 +111,9 @@ void _Font_CreateTextureCoordListSelective(Font* font, s16 rows, s16 charactersP
 // Loading
 
 // The common set-up of every loader; false when there is no picture to cut glyphs from.
-static bool _Font_SetUp(Font* font, Image* image, s16 characterWidth, s16 characterHeight, char firstCharacter)
+static bool _Font_SetUp(Font* font, s16 characterWidth, s16 characterHeight, char firstCharacter)
 {
-    font->image = image;
+    const Image* image = font->image;
     font->characterWidth = characterWidth;
     font->characterHeight = characterHeight;
     font->firstCharacter = static_cast<s8>(firstCharacter);
@@ -128,7 +128,7 @@ static bool _Font_SetUp(Font* font, Image* image, s16 characterWidth, s16 charac
 
 void _Font_BindPadded(Font* font, s16 characterWidth, s16 characterHeight, char firstCharacter, s16 charactersPerRow)
 {
-    if (!_Font_SetUp(font, font->image, characterWidth, characterHeight, firstCharacter)) return;
+    if (!_Font_SetUp(font, characterWidth, characterHeight, firstCharacter)) return;
     if (characterHeight <= 0) {
         VREL_ASSERT_FAIL(SOURCE_PATH, "Character dimensions not set");
         return;
@@ -149,7 +149,7 @@ void _Font_BindSelective(Font* font, s16 characterWidth, s16 characterHeight, st
 {
     if (font->image == nullptr) VREL_ASSERT_FAIL(SOURCE_PATH, "Font_Load got nullptr for fontImage\n");
     char first = characters.empty() ? ' ' : characters.front();
-    if (!_Font_SetUp(font, font->image, characterWidth, characterHeight, first)) return;
+    if (!_Font_SetUp(font, characterWidth, characterHeight, first)) return;
     s16 rows = characterHeight > 0 ? static_cast<s16>(font->image->height / characterHeight) : 0;
     _Font_CreateTextureCoordListSelective(font, rows, charactersPerRow, static_cast<s16>(font->image->width),
                                           static_cast<s16>(font->image->height), characters);
