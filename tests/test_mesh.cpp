@@ -59,6 +59,7 @@ TEST(Mesh, SequentialBuildingCapacity)
     Mesh_AddUV(&mesh, {0.5f, 0.25f});
     Mesh_AddColor(&mesh, {1, 0, 0});
     Mesh_AddPosition(&mesh, {4, 5, 6});
+    Mesh_AddNormal(&mesh, {0, 1, 0});
     Mesh_AddPosition(&mesh, {7, 8, 9}); // beyond the capacity: nothing written
     EXPECT_EQ(mesh.nextVertex, 3);
     Mesh_AddNormal(&mesh, {9, 9, 9}); // the third vertex does not exist either
@@ -67,7 +68,7 @@ TEST(Mesh, SequentialBuildingCapacity)
     ExpectNear(Mesh_GetNormalFromArray(&mesh, 0), 0, 0, 1, "normal 0");
     EXPECT_EQ(mesh.uvs[1], 0.25f);
     EXPECT_EQ(mesh.colors[0], 1.0f);
-    for (int i = 3; i < 6; ++i) EXPECT_NE(mesh.normals[i], 9.0f);
+    ExpectNear(Mesh_GetNormalFromArray(&mesh, 1), 0, 1, 0, "normal 1 untouched");
 }
 
 TEST(Mesh, TrianglesAndTheirIndices)

@@ -49,7 +49,7 @@ static int glutElapsedMS = 0;
 static int glutElapsedStartMS = 0;
 static float startUpDeltaTimeMs = 0.0f; // seconds, despite the name
 static float aHoldTimer = 0.0f;
-static bool showHoldAMessage = false;
+static bool showHoldAMessage = false; // read by the splash phase, which shows the hold message
 static ALCdevice* device = nullptr;
 static ALCcontext* context = nullptr;
 static WiiController glutController;
