@@ -15,7 +15,7 @@
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-log.h"
 
-static const int STARTUP_RUNS = 5;
+static const int STARTUP_RUNS = 9;
 
 static double Monotonic()
 {
