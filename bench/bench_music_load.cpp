@@ -14,7 +14,7 @@
 #include "vrel/vrel-music.h"
 
 static const char* const FIXTURE = "/tmp/vrel-bench-60s.ogg";
-static const int RUNS = 5;
+static const int RUNS = 9;
 
 static bool MakeFixture()
 {
