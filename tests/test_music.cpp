@@ -85,9 +85,7 @@ TEST_F(MusicTest, PlaybackOperations)
 
     Music_SetLooping(music, true);
     EXPECT_TRUE(Music_GetLooping(music));
-    ALint looping = 0;
-    alGetSourcei(music->sourceId, AL_LOOPING, &looping);
-    EXPECT_EQ(looping, AL_TRUE);
+    EXPECT_TRUE(SourceLoops(music->sourceId));
     Music_Stop(music);
     EXPECT_EQ(Music_GetStatus(music), Stopped);
     Music_DeleteData(music);

@@ -109,9 +109,7 @@ TEST_F(SoundTest, PlaybackOperations)
     EXPECT_NEAR(Sound_GetElapsedSeconds(sound), 1.5f, 0.1f);
     Sound_SetLooping(sound, true);
     EXPECT_TRUE(Sound_GetLooping(sound));
-    ALint looping = 0;
-    alGetSourcei(sound->sourceId, AL_LOOPING, &looping);
-    EXPECT_EQ(looping, AL_TRUE);
+    EXPECT_TRUE(SourceLoops(sound->sourceId));
     Sound_Stop(sound);
     EXPECT_EQ(Sound_GetStatus(sound), Stopped);
 }

@@ -41,6 +41,13 @@ ALuint AudioFixture::SourceBuffer(ALuint source)
     return static_cast<ALuint>(buffer);
 }
 
+bool AudioFixture::SourceLoops(ALuint source)
+{
+    ALint looping = AL_FALSE;
+    alGetSourcei(source, AL_LOOPING, &looping);
+    return looping == AL_TRUE;
+}
+
 static bool _Exists(const std::string& path)
 {
     struct stat info;

@@ -14,6 +14,7 @@ protected:
     void TearDown() override;  // releases them
     static ALint BufferValue(ALuint buffer, ALenum what); // alGetBufferi, -1 when unanswered
     static ALuint SourceBuffer(ALuint source);              // the buffer attached to a source
+    static bool SourceLoops(ALuint source);                 // the source's AL_LOOPING
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
 };
