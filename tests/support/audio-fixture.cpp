@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "process.h"
 
 void AudioFixture::SetUp()
@@ -21,10 +23,17 @@ void AudioFixture::TearDown()
     if (device) alcCloseDevice(device);
 }
 
+static std::string fixtureDirectory;
+
+static void _RemoveFixtureDir() { RunShell("rm -rf " + fixtureDirectory); }
+
 std::string FixtureDir()
 {
-    static std::string directory = MakeTempDir();
-    return directory;
+    if (fixtureDirectory.empty()) {
+        fixtureDirectory = MakeTempDir();
+        atexit(_RemoveFixtureDir);
+    }
+    return fixtureDirectory;
 }
 
 ALint AudioFixture::BufferValue(ALuint buffer, ALenum what)

@@ -65,7 +65,9 @@ void AnswerPromptsWithEndOfInput() { (void)!freopen("/dev/null", "r", stdin); }
 
 void AnswerPrompts(const std::string& answers)
 {
-    std::string path = MakeTempDir() + "/answers";
+    std::string directory = MakeTempDir();
+    std::string path = directory + "/answers";
     std::ofstream(path) << answers;
     (void)!freopen(path.c_str(), "r", stdin);
+    RunShell("rm -rf " + directory); // the open stream keeps reading the removed file
 }
