@@ -105,7 +105,7 @@ TEST(PngSuite, DamagedFilesAreRefused)
 
 static std::string WritePng(const std::string& name, int width, int height, int colorType, int bitDepth)
 {
-    std::string path = MakeTempDir() + "/" + name;
+    std::string path = ScratchDir() + "/" + name;
     FILE* file = fopen(path.c_str(), "wb");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -202,13 +202,13 @@ TEST(PngBadInput, TextFileAndMissingPath)
 {
     AnswerPromptsWithEndOfInput();
     Log_SetLevel(3);
-    std::string text = MakeTempDir() + "/text.png";
+    std::string text = ScratchDir() + "/text.png";
     std::ofstream(text) << "just some text, not a picture\n";
     PNGFile* png = reinterpret_cast<PNGFile*>(1);
     std::string out = CaptureStdout([&] { png = PNG_ReadFile(text.c_str()); });
     EXPECT_EQ(png, nullptr);
     EXPECT_EQ(out, "Invalid PNG data\n");
-    std::string empty = MakeTempDir() + "/empty.png";
+    std::string empty = ScratchDir() + "/empty.png";
     std::ofstream(empty) << "";
     out = CaptureStdout([&] { png = PNG_ReadFile(empty.c_str()); });
     EXPECT_EQ(png, nullptr);

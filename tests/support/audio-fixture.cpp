@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include "process.h"
 
 void AudioFixture::SetUp()
@@ -23,18 +21,7 @@ void AudioFixture::TearDown()
     if (device) alcCloseDevice(device);
 }
 
-static std::string fixtureDirectory;
-
-static void _RemoveFixtureDir() { RunShell("rm -rf " + fixtureDirectory); }
-
-std::string FixtureDir()
-{
-    if (fixtureDirectory.empty()) {
-        fixtureDirectory = MakeTempDir();
-        atexit(_RemoveFixtureDir);
-    }
-    return fixtureDirectory;
-}
+std::string FixtureDir() { return ScratchDir(); }
 
 ALint AudioFixture::BufferValue(ALuint buffer, ALenum what)
 {

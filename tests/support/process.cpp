@@ -25,6 +25,19 @@ std::string MakeTempDir()
     return mkdtemp(path);
 }
 
+static std::string scratchDirectory;
+
+static void _RemoveScratchDir() { RunShell("rm -rf " + scratchDirectory); }
+
+std::string ScratchDir()
+{
+    if (scratchDirectory.empty()) {
+        scratchDirectory = MakeTempDir();
+        atexit(_RemoveScratchDir);
+    }
+    return scratchDirectory;
+}
+
 bool RunShell(const std::string& command) { return system(command.c_str()) == 0; }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText, bool closeStdin,

@@ -15,6 +15,7 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText = "", bool closeStdin = false,
                          const std::vector<std::string>& extraEnvironment = {}, const std::string& workingDirectory = "");
 std::string MakeTempDir();                                             // a fresh directory under /tmp
+std::string ScratchDir();                                              // one directory per test program, removed at exit
 bool RunShell(const std::string& command);                             // true when the command exits 0
 void AnswerPromptsWithEndOfInput();                                     // in-process assertion prompts read end of input
 void AnswerPrompts(const std::string& answers);                          // in-process prompts read these lines
