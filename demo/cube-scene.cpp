@@ -35,29 +35,30 @@ void Demo::CubeScene()
     glDepthMask(GL_TRUE);
     glShadeModel(GL_FLAT);
 
-    Color4f colourA = Palette_GetColor4f(palette, CUBE_COLOUR_FROM);
+    // Every value the frame needs is read once: the row does not change while a frame is drawn.
     Color4f colourB = Palette_GetColor4f(palette, CUBE_COLOUR_TO);
-    glPushMatrix();
-    glRotatef(SyncPlayer_Float(mist_camera_roll), 0.0f, 0.0f, 1.0f);
+    float t = SyncPlayer_Float(mist_cube_colorLerp);
+    Color4f blended = {(1 - t) * base.red + t * colourB.red, (1 - t) * base.green + t * colourB.green,
+                       (1 - t) * base.blue + t * colourB.blue, 1.0f};
+    float distance = SyncPlayer_Float(mist_camera_distance);
     int light = SyncPlayer_Int(mist_cube_light);
     float cubeScale = SyncPlayer_Float(mist_cube_scale);
+    glPushMatrix();
+    glRotatef(SyncPlayer_Float(mist_camera_roll), 0.0f, 0.0f, 1.0f);
     for (int i = 0; i < DEMO_CUBE_COUNT; ++i) {
         vec3 p = cubePositions[i];
         glPushMatrix();
         glScalef(cubeScale, cubeScale, cubeScale);
-        float z = p.z + SyncPlayer_Float(mist_camera_distance);
+        float z = p.z + distance;
         glTranslatef(p.x, p.y, z);
         // The random coordinates double as the cube's orientation.
         glRotatef(p.x, 1.0f, 0.0f, 0.0f);
         glRotatef(p.y, 0.0f, 1.0f, 0.0f);
         glRotatef(z, 0.0f, 0.0f, 1.0f);
-        if (i == light) {
+        if (i == light)
             glColor3f(1.0f, 1.0f, 1.0f);
-        } else {
-            float t = SyncPlayer_Float(mist_cube_colorLerp);
-            glColor3f((1 - t) * colourA.red + t * colourB.red, (1 - t) * colourA.green + t * colourB.green,
-                      (1 - t) * colourA.blue + t * colourB.blue);
-        }
+        else
+            glColor3f(blended.red, blended.green, blended.blue);
         SolidCube(CUBE_EDGE);
         glPopMatrix();
     }
@@ -69,7 +70,7 @@ void Demo::CubeScene()
         vec3 p = textPositions[j];
         glPushMatrix();
         glScalef(textScale, textScale, textScale);
-        glTranslatef(p.x, p.y, p.z + SyncPlayer_Float(mist_camera_distance));
+        glTranslatef(p.x, p.y, p.z + distance);
         Font_PrintOrigo(font, textColour, 1.0f, vrx::Centered, vrx::Centered, texts[j]);
         glPopMatrix();
     }
