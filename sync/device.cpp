@@ -14,8 +14,6 @@
 static const char* const SOURCE_PATH = "sync/device";
 static const int PATH_BUFFER_SIZE = 4096;
 static const int MAX_PATH_CHARACTERS = PATH_BUFFER_SIZE - 1;
-// No show needs anywhere near this many keys; a larger count is a damaged file.
-static const int MAX_TRACK_KEYS = 1 << 20;
 
 // ---------------------------------------------------------------------------------------------
 // Default file callbacks
@@ -77,14 +75,20 @@ static const char* sync_track_path(const char* base, const char* name)
     return path;
 }
 
-// A ".." segment would let a track name reach outside the working directory.
+// True when the path, walked segment by segment, climbs above where it starts ("a/../b" stays inside,
+// "a/../../b" leaves): such a track name would reach outside the working directory.
 static bool _sync_path_climbs(const char* path)
 {
+    int depth = 0;
     const char* segment = path;
     while (true) {
         const char* end = strchr(segment, '/');
         size_t length = end ? static_cast<size_t>(end - segment) : strlen(segment);
-        if (length == 2 && segment[0] == '.' && segment[1] == '.') return true;
+        if (length == 2 && segment[0] == '.' && segment[1] == '.') {
+            if (--depth < 0) return true;
+        } else if (length > 0 && !(length == 1 && segment[0] == '.')) {
+            ++depth;
+        }
         if (end == nullptr) return false;
         segment = end + 1;
     }
@@ -114,7 +118,7 @@ static int create_leading_dirs(const char* path)
 
 static void _sync_report_damage(const char* path, const char* fault)
 {
-    fprintf(stderr, "sync: damaged track file %s: %s; the track is left empty\n", path, fault);
+    fprintf(stderr, "sync: damaged track file %s: %s; the track is left empty and its file is kept\n", path, fault);
 }
 
 // Reads one item through the callbacks; false when the file ended early.
@@ -138,11 +142,10 @@ static const char* _sync_read_keys(const sync_io_cb& io, void* handle, track_key
     if (!_sync_read_item(io, handle, countBytes, 4)) return "shorter than its 4-byte key count";
     int32_t count = _sync_le32(countBytes);
     if (count < 0) return "negative key count";
-    if (count > MAX_TRACK_KEYS) return "absurd key count";
 
     // The array grows as keys really arrive, so a lying count cannot size a large allocation.
     track_key* keys = nullptr;
-    int capacity = 0;
+    int64_t capacity = 0;
     for (int i = 0; i < count; ++i) {
         unsigned char record[9];
         if (!_sync_read_item(io, handle, record, 4) || !_sync_read_item(io, handle, record + 4, 4) ||
@@ -153,7 +156,7 @@ static const char* _sync_read_keys(const sync_io_cb& io, void* handle, track_key
         if (i == capacity) {
             capacity = capacity == 0 ? 16 : capacity * 2;
             if (capacity > count) capacity = count;
-            track_key* grown = static_cast<track_key*>(realloc(keys, sizeof(track_key) * capacity));
+            track_key* grown = static_cast<track_key*>(realloc(keys, sizeof(track_key) * static_cast<size_t>(capacity)));
             if (grown == nullptr) {
                 free(keys);
                 return "out of memory";
@@ -175,10 +178,19 @@ static const char* _sync_read_keys(const sync_io_cb& io, void* handle, track_key
             return "rows not strictly ascending";
         }
     }
+    unsigned char extra;
+    if (_sync_read_item(io, handle, &extra, 1)) {
+        free(keys);
+        return "longer than its key count says";
+    }
     *keysOut = keys;
     *countOut = count;
     return nullptr;
 }
+
+// 0 when read, -1 when the file is missing or its path refused, and TRACK_FILE_DAMAGED when a file
+// is there but could not be read: saving must then leave that file alone.
+static const int TRACK_FILE_DAMAGED = -2;
 
 static int _sync_read_track(const sync_io_cb& io, const char* path, sync_track* track)
 {
@@ -194,7 +206,7 @@ static int _sync_read_track(const sync_io_cb& io, const char* path, sync_track* 
     io.close(handle);
     if (fault != nullptr) {
         _sync_report_damage(path, fault);
-        return -1;
+        return TRACK_FILE_DAMAGED;
     }
     free(track->keys);
     track->keys = keys;
@@ -229,7 +241,10 @@ static int save_track(const sync_track* track, const char* path)
     return 0;
 }
 
-int sync_read_track_file(const char* path, sync_track* track) { return _sync_read_track(defaultCallbacks, path, track); }
+int sync_read_track_file(const char* path, sync_track* track)
+{
+    return _sync_read_track(defaultCallbacks, path, track) == 0 ? 0 : -1;
+}
 int sync_write_track_file(const sync_track* track, const char* path) { return save_track(track, path); }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,14 +262,18 @@ static int create_track(sync_device* device, const char* name)
     VREL_ASSERT(SOURCE_PATH, find_track(device, name) < 0, "find_track(d, name) < 0");
     sync_track* track = static_cast<sync_track*>(calloc(1, sizeof(sync_track)));
     char* nameCopy = strdup(name);
-    sync_track** grown = static_cast<sync_track**>(realloc(device->tracks, sizeof(sync_track*) * (device->num_tracks + 1)));
+    size_t count = device->num_tracks + 1;
+    sync_track** grown = static_cast<sync_track**>(realloc(device->tracks, sizeof(sync_track*) * count));
     if (grown != nullptr) device->tracks = grown;
-    if (track == nullptr || nameCopy == nullptr || grown == nullptr) {
+    uint8_t* grownKept = static_cast<uint8_t*>(realloc(device->kept_files, count));
+    if (grownKept != nullptr) device->kept_files = grownKept;
+    if (track == nullptr || nameCopy == nullptr || grown == nullptr || grownKept == nullptr) {
         free(track);
         free(nameCopy);
         return -1;
     }
     track->name = nameCopy;
+    device->kept_files[device->num_tracks] = 0;
     device->tracks[device->num_tracks++] = track;
     return static_cast<int>(device->num_tracks - 1);
 }
@@ -286,6 +305,7 @@ void sync_destroy_device(sync_device* device)
         free(device->tracks[i]);
     }
     free(device->tracks);
+    free(device->kept_files);
     free(device->base);
     free(device);
 }
@@ -299,15 +319,25 @@ sync_track* sync_get_track(sync_device* device, const char* name)
     index = create_track(device, name);
     if (index < 0) return nullptr;
     sync_track* track = device->tracks[index];
-    read_track_data(device, track); // a missing file leaves the track empty
+    // A missing file leaves the track empty; a damaged one is also kept from being overwritten.
+    device->kept_files[index] = read_track_data(device, track) == TRACK_FILE_DAMAGED;
     return track;
 }
 
 int sync_save_tracks(const sync_device* device)
 {
+    int result = 0;
     for (uint64_t i = 0; i < device->num_tracks; ++i) {
         const sync_track* track = device->tracks[i];
-        if (save_track(track, sync_track_path(device->base, track->name)) != 0) return -1;
+        const char* path = sync_track_path(device->base, track->name);
+        if (device->kept_files[i]) {
+            fprintf(stderr, "sync: not saving track %s: its file %s could not be read and is kept as it is\n",
+                    track->name, path);
+            result = -1;
+        } else if (save_track(track, path) != 0) {
+            fprintf(stderr, "sync: could not save track %s to %s\n", track->name, path);
+            result = -1;
+        }
     }
-    return 0;
+    return result;
 }

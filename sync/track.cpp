@@ -1,6 +1,7 @@
 // Sync track evaluation and the export of tracks as generated source.
 #include "sync/track.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,10 +39,21 @@ static int key_idx_floor(const sync_track* track, int row)
     return index < 0 ? -index - 2 : index;
 }
 
-// t across the stretch that starts at key; the row difference is an integer subtraction.
+// t across the stretch that starts at key; rows are widened before they are subtracted, since keys
+// far apart (INT_MIN and INT_MAX) overflow an int difference.
 static double _key_t(const track_key* key, double row)
 {
-    return (row - static_cast<double>(key[0].row)) / static_cast<double>(key[1].row - key[0].row);
+    double from = static_cast<double>(key[0].row);
+    return (row - from) / (static_cast<double>(key[1].row) - from);
+}
+
+// floor(row) as a key row: rows beyond the int range (and infinities) read like the nearest int row,
+// which lies past the last key or before the first; NaN reads like the row before all keys.
+static int _sync_floor_row(double row)
+{
+    if (!(row >= static_cast<double>(INT_MIN))) return INT_MIN;
+    if (row >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(floor(row));
 }
 
 // k0 + (k1 - k0) * shapedT, with the difference taken in single precision.
@@ -64,7 +76,7 @@ double key_ramp(const track_key* key, double row) { return _key_blend(key, pow(_
 double sync_get_val(const sync_track* track, double row)
 {
     if (track->num_keys == 0) return 0.0;
-    int index = key_idx_floor(track, static_cast<int>(floor(row)));
+    int index = key_idx_floor(track, _sync_floor_row(row));
     if (index < 0) return track->keys[0].value;
     if (index > track->num_keys - 2) return track->keys[track->num_keys - 1].value;
     const track_key* key = &track->keys[index];

@@ -1,14 +1,30 @@
 // Music-driven sync player: the current row follows the music's playback position.
 #include "sync/vrel-syncplayer.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "vrel/vrel-assert.h"
 
 static const char* const SOURCE_PATH = "sync/vrel-syncplayer";
 
 static SyncPlayer* instance = nullptr;
+
+static double _SyncPlayer_Now()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Sets the show time, as of now.
+static void _SyncPlayer_SetClock(SyncPlayer* player, double seconds)
+{
+    player->clockSeconds = seconds;
+    player->updatedAt = _SyncPlayer_Now();
+}
 
 static void _SyncPlayer_UpdateRate(SyncPlayer* player)
 {
@@ -28,7 +44,7 @@ SyncPlayer* _SyncPlayer_GetSingleton()
 bool SyncPlayer_Init(Music* music, float beatsPerMinute, int rowsPerBeat)
 {
     if (music == nullptr) {
-        perror("No music pointer given to SyncPlayer\n");
+        fputs("No music pointer given to SyncPlayer\n", stderr); // no errno is involved: perror would add a stray line
         return false;
     }
     sync_device* device = sync_create_device("sync");
@@ -82,6 +98,7 @@ void SyncPlayer_Play()
     }
     Music_Play(instance->music, false);
     instance->state = SyncPlaying;
+    _SyncPlayer_SetClock(instance, Music_GetElapsedSeconds(instance->music));
 }
 
 void SyncPlayer_Pause(bool pause)
@@ -99,12 +116,22 @@ void SyncPlayer_SetRow(int row)
 {
     instance->currentRow = static_cast<double>(row);
     Music_SetElapsedSeconds(instance->music, static_cast<float>(instance->currentRow / instance->rowsPerSecond));
+    _SyncPlayer_SetClock(instance, instance->currentRow / instance->rowsPerSecond);
 }
 
 void SyncPlayer_UpdateRow()
 {
-    instance->time = Music_GetElapsedSeconds(instance->music);
-    instance->currentRow = static_cast<double>(instance->time) * instance->rowsPerSecond;
+    double now = _SyncPlayer_Now();
+    // A stopped source reads 0 s: once the music has ended by itself, real time carries the show on
+    // from the music's last position (and holds it while paused).
+    bool musicEnded = instance->state != SyncStopped && Music_GetStatus(instance->music) == Stopped;
+    if (!musicEnded)
+        instance->clockSeconds = Music_GetElapsedSeconds(instance->music);
+    else if (instance->state == SyncPlaying)
+        instance->clockSeconds += now - instance->updatedAt;
+    instance->updatedAt = now;
+    instance->time = static_cast<float>(instance->clockSeconds);
+    instance->currentRow = instance->clockSeconds * instance->rowsPerSecond;
 }
 
 int SyncPlayer_GetState() { return instance->state; }
@@ -114,7 +141,15 @@ float SyncPlayer_GetTime() { return instance->time; }
 
 double SyncPlayer_Double(const sync_track* track) { return sync_get_val(track, instance->currentRow); }
 float SyncPlayer_Float(const sync_track* track) { return static_cast<float>(SyncPlayer_Double(track)); }
-int SyncPlayer_Int(const sync_track* track) { return static_cast<int>(floor(SyncPlayer_Double(track))); }
+// Rounds down; values beyond the int range (a damaged track can hold any float) give its ends, NaN 0.
+int SyncPlayer_Int(const sync_track* track)
+{
+    double value = floor(SyncPlayer_Double(track));
+    if (value != value) return 0;
+    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(value);
+}
 bool SyncPlayer_Bool(const sync_track* track) { return SyncPlayer_Double(track) > 0.0; }
 
 sync_track* SyncPlayer_GetTrack(u16 index)

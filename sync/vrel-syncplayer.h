@@ -4,7 +4,9 @@
 //     rowsPerSecond = beatsPerMinute / 60 * rowsPerBeat      (120 bpm, 4 rows per beat: 8 rows/s)
 //     currentRow    = Music_GetElapsedSeconds(music) * rowsPerSecond   (on each SyncPlayer_UpdateRow)
 // and evaluates tracks at that row. The position is read once per update, so every value drawn in a
-// frame belongs to the same row. SyncPlayer_Int rounds down (0.999 gives 0, -0.5 gives -1);
+// frame belongs to the same row. When the music stops by itself before the show is over (a soundtrack
+// shorter than the show, or one with no audio), the row goes on in real time from the music's last
+// position, so the show still plays out and ends on its own. SyncPlayer_Int rounds down (0.999 gives 0, -0.5 gives -1);
 // SyncPlayer_Bool is true only for values above 0.
 //
 // Usage: SyncPlayer_Init(music, 120, 4); SyncPlayer_StartSync(); then SyncPlayer_UpdateRow() every
@@ -29,6 +31,8 @@ struct SyncPlayer {
     double rowsPerSecond;
     s32 state;                // SyncPlayerState
     float time;               // music position at the latest update, seconds
+    double clockSeconds;      // show time at the latest update, seconds (goes on past the music's end)
+    double updatedAt;         // monotonic time of the latest update, seconds
     sync_track** trackTable;  // SYNC_PLAYER_TRACK_TABLE_SIZE entries, owned
     u16 trackCount;
 };

@@ -65,3 +65,12 @@ TEST(AssertFormatted, AlwaysReturnsAndAsksAgainUntilIgnored)
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(Count(result.out, PROMPT), 3);
 }
+
+TEST(AssertFormatted, ALongAnswerIsOneAnswer)
+{
+    // 300 characters on one line answer one prompt; its tail must not answer the next.
+    ProcessResult result = RunProcess({ASSERT_PROBE, "printf", "3"}, std::string(300, 'x') + "\ni\n\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(Count(result.out, ":formatted site"), 2) << result.out; // asked twice, then ignored
+    EXPECT_EQ(Count(result.out, ":other formatted site\n"), 1);
+}

@@ -125,6 +125,40 @@ TEST_F(FontTest, FullPaddedAndSelectiveGrids)
     EXPECT_EQ(_Font_GetTextureCoordinate(selective, 'C').x, 0.75f);
 }
 
+TEST_F(FontTest, RebindingTakesTheNewGlyphCount)
+{
+    std::vector<u8> texels(64 * 16 * 4, 255);
+    Image* image = _Image_CreateRGBA(64, 16, texels.data(), GL_NEAREST, 0);
+    Font* font = Font_Load(image, 16, 16, ' '); // 4 cells
+    ASSERT_EQ(font->glyphCount, 4);
+    _Font_Bind(font, 8, 8, ' '); // 16 cells: more than the list held
+    EXPECT_EQ(font->glyphCount, 16);
+    EXPECT_EQ(_Font_GetTextureCoordinate(font, ' ' + 15).x, 0.875f);
+    _Font_Bind(font, 32, 16, ' '); // 2 cells: the list is reused, the count follows
+    EXPECT_EQ(font->glyphCount, 2);
+    EXPECT_EQ(_Font_GetTextureCoordinate(font, ' ' + 2).x, 0.0f); // outside the font now
+}
+
+TEST_F(FontTest, FullAndSelectiveListsHaveTheirOwnAssertionSites)
+{
+    // Ignoring the full list's dimension check leaves the selective list's own check asking.
+    Font font = {};
+    font.characterWidth = 0;
+    font.characterHeight = 8;
+    AnswerPrompts("i\ni\n");
+    std::string out = CaptureStdout([&] {
+        _Font_CreateTextureCoordList(&font, 1, 1, 8, 8);
+        _Font_CreateTextureCoordList(&font, 1, 1, 8, 8);
+        _Font_CreateTextureCoordListSelective(&font, 1, 1, 8, 8, "A");
+    });
+    int asked = 0;
+    for (size_t at = out.find(":Character dimensions not set\n"); at != std::string::npos; at = out.find(":Character", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 2) << out; // the full list once (then ignored), the selective list once
+    EXPECT_EQ(font.textureCoordinates, nullptr);
+    AnswerPromptsWithEndOfInput();
+}
+
 TEST_F(FontTest, DebugFontSlotsAndPictures)
 {
     Font* font = Font_GetDebugFont();

@@ -161,6 +161,41 @@ TEST_F(MusicTest, TruncatedOggLoadsWhatItHoldsOrNothing)
     }
 }
 
+// A copy of an Ogg file with one bit flipped inside the given page (0 and 1 hold the headers).
+static std::string FlipABitInPage(const std::string& path, int page, const std::string& name)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    for (int i = 0; i <= page && at != std::string::npos; ++i) at = bytes.find("OggS", i == 0 ? 0 : at + 1);
+    EXPECT_NE(at, std::string::npos) << path << " has no page " << page;
+    if (at != std::string::npos) bytes[at + 40] ^= 2;
+    std::string damaged = FixtureDir() + "/" + name;
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    return damaged;
+}
+
+// The decoder stops at the damage: what decoded before it is kept; a stream that gives no audio at
+// all is a failed load, not a music with nothing attached (whose clock would never move).
+static void ExpectDamagedStreamsLoadWhatDecodes(const char* what)
+{
+    std::string none = FlipABitInPage(MakeOgg("one-page.ogg", 1.0, 2), 2, "no-audio.ogg");
+    Music* music = reinterpret_cast<Music*>(1);
+    std::string err = CaptureStderr([&] { CaptureStdout([&] { music = Music_LoadOgg(none.c_str()); }); });
+    EXPECT_EQ(music, nullptr) << what;
+    EXPECT_NE(err.find("ERROR: ogg stream " + none + " holds no audio that decodes\n"), std::string::npos) << err;
+
+    std::string part = FlipABitInPage(MakeOgg("pages.ogg", 6.0, 2), 4, "hole.ogg");
+    CaptureStderr([&] { CaptureStdout([&] { music = Music_LoadOgg(part.c_str()); }); });
+    ASSERT_NE(music, nullptr) << what;
+    float seconds = music->silent.active ? static_cast<float>(music->silent.lengthSeconds)
+                                         : static_cast<float>(AudioFixture::BufferValue(AudioFixture::SourceBuffer(music->sourceId), AL_SIZE)) / (44100 * 4);
+    EXPECT_GT(seconds, 0.5f) << what;
+    EXPECT_LT(seconds, 5.5f) << what;
+}
+
+TEST_F(MusicTest, DamagedStreamKeepsWhatDecodes) { ExpectDamagedStreamsLoadWhatDecodes("null audio driver"); }
+
 // Without an OpenAL context the music keeps the show's time on a silent clock.
 class SilentMusicTest : public ::testing::Test {
 protected:
@@ -250,3 +285,5 @@ TEST_F(SilentMusicTest, WavMusicAlsoKeepsTime)
     Sleep(0.2);
     EXPECT_NEAR(Music_GetElapsedSeconds(music), Now() - started, SLACK);
 }
+
+TEST_F(SilentMusicTest, DamagedStreamKeepsWhatDecodes) { ExpectDamagedStreamsLoadWhatDecodes("no audio device"); }

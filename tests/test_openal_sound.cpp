@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "audio-fixture.h"
@@ -121,12 +122,48 @@ TEST_F(SoundTest, RefusedAndMissingFiles)
     std::string err = CaptureStderr([&] { EXPECT_EQ(Sound_Load(threeChannels.c_str()), nullptr); });
     EXPECT_NE(err.find("3 channels"), std::string::npos) << err;
 
+    // A file that is there but not audio is reported as unreadable, not as missing.
     std::string text = FixtureDir() + "/text.wav";
     std::ofstream(text) << "this is not audio\n";
-    std::string out = CaptureStdout([&] { EXPECT_EQ(Sound_Load(text.c_str()), nullptr); });
-    EXPECT_NE(out.find("Sound_Load did not find " + text), std::string::npos) << out;
+    std::string out;
+    err = CaptureStderr([&] { out = CaptureStdout([&] { EXPECT_EQ(Sound_Load(text.c_str()), nullptr); }); });
+    EXPECT_EQ(out.find("did not find"), std::string::npos) << out;
+    EXPECT_EQ(err.rfind("Sound_Load: cannot read " + text + ": ", 0), 0u) << err;
     out = CaptureStdout([] { EXPECT_EQ(Sound_Load("/nonexistent/x.wav"), nullptr); });
     EXPECT_NE(out.find("Assert failed! source/pc/pc-sound:"), std::string::npos) << out;
+    EXPECT_NE(out.find("Sound_Load did not find /nonexistent/x.wav"), std::string::npos) << out;
+
+    // A well-formed file with no samples is refused.
+    std::string empty = FixtureDir() + "/empty.wav";
+    const unsigned char header[44] = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                      1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::ofstream(empty, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof(header));
+    err = CaptureStderr([&] { EXPECT_EQ(Sound_Load(empty.c_str()), nullptr); });
+    EXPECT_EQ(err, "Sound_Load: " + empty + " holds no samples\n");
+}
+
+// A FLAC stream whose header lies about its length (0 means "unknown" to libsndfile, which then
+// reports a frame count near 2^63; 2^28 claims 1 GiB of PCM): only the samples really there are read.
+TEST_F(SoundTest, AFrameCountInTheHeaderIsNotTrusted)
+{
+    std::string flac = MakeTone("lying.flac", "-b 16", 0.3, 1);
+    std::ifstream in(flac, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 26u);
+    ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+    for (long long total : {0LL, 1LL << 28}) {
+        std::string lying = bytes;
+        lying[21] = static_cast<char>((lying[21] & 0xF0) | ((total >> 32) & 0x0F));
+        for (int i = 0; i < 4; ++i) lying[22 + i] = static_cast<char>((total >> (24 - 8 * i)) & 0xFF);
+        std::string path = FixtureDir() + "/lying-" + std::to_string(total) + ".wav";
+        std::ofstream(path, std::ios::binary) << lying;
+        Sound* sound = Sound_Load(path.c_str());
+        ASSERT_NE(sound, nullptr) << total;
+        EXPECT_EQ(sound->dataSize, 13230 * 2) << total; // 0.3 s at 44100 Hz, mono, 16-bit
+        EXPECT_EQ(BufferValue(sound, AL_SIZE), 13230 * 2) << total;
+        EXPECT_NEAR(sound->durationSeconds, 0.3f, 1e-4f) << total;
+        Sound_DeleteData(sound);
+    }
 }
 
 // The strength of one frequency in a signal (Goertzel), relative to the signal's power.

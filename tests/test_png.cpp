@@ -127,7 +127,6 @@ static std::string WritePng(const std::string& name, int width, int height, int 
 
 TEST(PngLimits, SizesUpTo1024)
 {
-    Log_SetLevel(3);
     struct Row {
         int width, height;
         bool accepted;
@@ -136,11 +135,14 @@ TEST(PngLimits, SizesUpTo1024)
     for (const Row& row : rows) {
         std::string path = WritePng("size.png", row.width, row.height, PNG_COLOR_TYPE_GRAY, 8);
         PNGFile* png = nullptr;
-        std::string out = CaptureStdout([&] { png = PNG_ReadFile(path.c_str()); });
+        std::string out, err = CaptureStderr([&] { out = CaptureStdout([&] { png = PNG_ReadFile(path.c_str()); }); });
         EXPECT_EQ(png != nullptr, row.accepted) << row.width << "x" << row.height;
-        EXPECT_EQ(out.find("PNG image too large, max size 1024\n") != std::string::npos, !row.accepted);
+        // Said once, on standard error, at the default log level.
+        std::string why = "PNG image too large (" + std::to_string(row.width) + " x " + std::to_string(row.height) +
+                          "), max size 1024\n";
+        EXPECT_EQ(err, row.accepted ? "" : why);
+        EXPECT_EQ(out.find("too large"), std::string::npos);
     }
-    Log_SetLevel(1);
 }
 
 TEST(PngLog, LinesOfAnRGBARead)

@@ -68,9 +68,8 @@ TEST(PlatformLoop, InitOnceThenUpdateAndDrawEachTickAtSixtyHertz)
     EXPECT_LE(rate, 62.6);
 }
 
-TEST(PlatformLoop, HoldGateHandsOverAfterAHeldOneSecond)
+static void ExpectHoldGateOfOneSecond(const ProcessResult& result)
 {
-    ProcessResult result = RunProcess({PLATFORM_PROBE, "hold", "5"});
     ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
     std::vector<std::string> lines = Lines(result.out);
     int initMs = -1, firstUpdateMs = -1;
@@ -85,6 +84,15 @@ TEST(PlatformLoop, HoldGateHandsOverAfterAHeldOneSecond)
     EXPECT_LT(firstUpdateMs - initMs, 2000);
     EXPECT_EQ(Count(lines, "update"), 5);
     EXPECT_EQ(lines.back(), "DoProgramExit");
+}
+
+TEST(PlatformLoop, HoldGateHandsOverAfterAHeldOneSecond)
+{
+    // The gate counts holding from its own first tick: a slow start-up (1.5 s of init) is not holding.
+    for (const char* mode : {"hold", "slowhold"}) {
+        SCOPED_TRACE(mode);
+        ExpectHoldGateOfOneSecond(RunProcess({PLATFORM_PROBE, mode, "5"}));
+    }
 }
 
 TEST(PlatformLoop, ExitLogsAndReleasesAudioEvenWithoutADevice)

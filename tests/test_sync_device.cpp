@@ -133,17 +133,31 @@ TEST_F(SyncDeviceTest, NamesThatClimbOutOfTheDirectoryAreRefused)
 {
     RunShell("mkdir -p inner && printf '\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\200\\077\\000' > outside.track");
     ASSERT_EQ(chdir("inner"), 0);
-    for (const char* name : {"../../outside", "x/../../y", "a/../b"}) {
+    for (const char* name : {"x/../../outside", "a/b/../../../outside", "./../../outside"}) {
         sync_device* device = sync_create_device("sync");
         std::string err = CaptureStderr([&] { EXPECT_EQ(sync_get_track(device, name)->num_keys, 0) << name; });
         EXPECT_EQ(sync_save_tracks(device), -1) << name;
         sync_destroy_device(device);
     }
-    // Names that merely contain dots stay allowed.
+    // Names that merely contain dots, or climb back only as far as they went in, stay allowed.
     sync_device* device = sync_create_device("sync");
     sync_get_track(device, "a..b");
     sync_get_track(device, "x/.hidden");
+    sync_get_track(device, "a/../b");
     EXPECT_EQ(sync_save_tracks(device), 0);
+    struct stat info;
+    EXPECT_EQ(stat("b.track", &info), 0); // sync_a/../b.track
+    sync_destroy_device(device);
+
+    // One refused name does not keep the tracks after it from being saved.
+    device = sync_create_device("sync");
+    std::string err = CaptureStderr([&] {
+        for (const char* name : {"first", "x/../../outside", "last"}) sync_get_track(device, name);
+        EXPECT_EQ(sync_save_tracks(device), -1);
+    });
+    EXPECT_NE(err.find("could not save track x/../../outside"), std::string::npos) << err;
+    EXPECT_EQ(stat("sync_first.track", &info), 0);
+    EXPECT_EQ(stat("sync_last.track", &info), 0);
     sync_destroy_device(device);
 }
 
@@ -193,7 +207,9 @@ TEST_F(SyncDeviceTest, DamagedFilesLeaveTheTrackEmptyWithOneMessage)
         {"short keys", count(2) + key(0, 0), "shorter than its key count needs"},
         {"half a key", count(1) + key(0, 0).substr(0, 6), "shorter than its key count needs"},
         {"negative count", count(-3), "negative key count"},
-        {"absurd count", count(0x7FFFFFFF), "absurd key count"},
+        {"huge count, no keys", count(0x7FFFFFFF), "shorter than its key count needs"},
+        {"trailing bytes", count(1) + key(0, 0) + std::string(1, '\0'), "longer than its key count says"},
+        {"a key too many", count(1) + key(0, 0) + key(1, 0), "longer than its key count says"},
         {"rows out of order", count(2) + key(5, 0) + key(5, 0), "rows not strictly ascending"},
         {"rows descending", count(2) + key(5, 0) + key(2, 0), "rows not strictly ascending"},
         {"type 4", count(1) + key(0, 4), "key type outside 0 to 3"},
@@ -211,6 +227,31 @@ TEST_F(SyncDeviceTest, DamagedFilesLeaveTheTrackEmptyWithOneMessage)
         EXPECT_NE(err.find(c.fault), std::string::npos) << c.what << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what;
         EXPECT_EQ(sync_get_val(track, 3.0), 0.0);
+        // Saving never writes over the damaged file: what it holds may still be recovered.
+        err = CaptureStderr([&] { EXPECT_EQ(sync_save_tracks(device), -1) << c.what; });
+        EXPECT_NE(err.find("not saving track t"), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(Bytes("sync_t.track"), c.bytes) << c.what;
         sync_destroy_device(device);
     }
+}
+
+TEST_F(SyncDeviceTest, AnyKeyCountTheFileReallyHoldsIsRead)
+{
+    const int count = (1 << 20) + 1;
+    std::string bytes(4 + 9 * static_cast<size_t>(count), '\0');
+    memcpy(&bytes[0], &count, 4);
+    for (int i = 0; i < count; ++i) {
+        float value = static_cast<float>(i) * 0.5f;
+        memcpy(&bytes[4 + 9 * static_cast<size_t>(i)], &i, 4);
+        memcpy(&bytes[8 + 9 * static_cast<size_t>(i)], &value, 4);
+        bytes[12 + 9 * static_cast<size_t>(i)] = KEY_LINEAR;
+    }
+    Write("sync_big.track", bytes);
+    sync_device* device = sync_create_device("sync");
+    sync_track* track = sync_get_track(device, "big");
+    ASSERT_EQ(track->num_keys, count);
+    EXPECT_EQ(sync_get_val(track, count - 1.0), (count - 1) * 0.5);
+    ASSERT_EQ(sync_save_tracks(device), 0);
+    EXPECT_EQ(Bytes("sync_big.track"), bytes); // saved back unchanged
+    sync_destroy_device(device);
 }

@@ -1,6 +1,7 @@
 // Sync tracks: evaluation at key edges and fractional rows, the key search, and the export's exact text.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,14 @@ TEST(SyncTrackEvaluation, TableOfCases)
         {"ramp in single precision", {{88, 10.0f, KEY_RAMP}, {112, 0.8f, KEY_LINEAR}}, 100.0, rampAt100},
         {"exact key row, ramp", {{0, 1.0f, KEY_RAMP}, {10, 5.0f, KEY_RAMP}, {20, 7.0f, KEY_STEP}}, 10.0, 5.0},
         {"exact key row, smooth", {{0, 1.0f, KEY_SMOOTH}, {10, 5.0f, KEY_SMOOTH}, {20, 7.0f, KEY_STEP}}, 10.0, 5.0},
+        // Rows at the ends of the int range, and beyond it: no overflow, the nearest key's value.
+        {"keys at INT_MIN and INT_MAX", {{INT_MIN, 0.0f, KEY_LINEAR}, {INT_MAX, 1.0f, KEY_STEP}}, 0.0, 2147483648.0 / 4294967295.0},
+        {"row 1e300", {{0, 1.0f, KEY_LINEAR}, {10, 5.0f, KEY_STEP}}, 1e300, 5.0},
+        {"row 3e9", {{0, 1.0f, KEY_LINEAR}, {10, 5.0f, KEY_STEP}}, 3e9, 5.0},
+        {"row infinity", {{0, 1.0f, KEY_LINEAR}, {10, 5.0f, KEY_STEP}}, INFINITY, 5.0},
+        {"row -infinity", {{0, 1.0f, KEY_LINEAR}, {10, 5.0f, KEY_STEP}}, -INFINITY, 1.0},
+        {"row -3e9", {{0, 1.0f, KEY_LINEAR}, {10, 5.0f, KEY_STEP}}, -3e9, 1.0},
+        {"row NaN", {{0, 1.0f, KEY_LINEAR}, {10, 5.0f, KEY_STEP}}, NAN, 1.0},
     };
     for (Row& row : rows) {
         sync_track track = Track("t", row.keys);

@@ -5,6 +5,11 @@
 #include "capture.h"
 #include "sync/vrel-syncplayer.h"
 
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+
 // The player follows a silent music here, whose clock can be set exactly.
 class SyncPlayerTest : public ::testing::Test {
 protected:
@@ -77,6 +82,13 @@ TEST_F(SyncPlayerTest, ValueConversions)
     EXPECT_FALSE(SyncPlayer_Bool(&track));
     sync_track empty = {"e", nullptr, 0};
     EXPECT_FALSE(SyncPlayer_Bool(&empty));
+    track_key huge[3] = {{0, 3e38f, KEY_STEP}, {1, -3e38f, KEY_STEP}, {2, NAN, KEY_STEP}};
+    sync_track outOfRange = {"h", huge, 3};
+    const int expected[3] = {INT_MAX, INT_MIN, 0};
+    for (int row = 0; row < 3; ++row) {
+        SyncPlayer_SetRow(row);
+        EXPECT_EQ(SyncPlayer_Int(&outOfRange), expected[row]) << row;
+    }
 }
 
 TEST_F(SyncPlayerTest, PlayStates)
@@ -105,5 +117,37 @@ TEST_F(SyncPlayerTest, PlayStates)
 TEST(SyncPlayerInit, NullMusicIsRefusedWithAReport)
 {
     std::string err = CaptureStderr([] { EXPECT_FALSE(SyncPlayer_Init(nullptr, 120.0f, 4)); });
-    EXPECT_EQ(err.rfind("No music pointer given to SyncPlayer\n", 0), 0u) << err;
+    EXPECT_EQ(err, "No music pointer given to SyncPlayer\n"); // the report alone, no stray error line
 }
+
+// A soundtrack shorter than the show: once it ends, the row goes on in real time from its last
+// position instead of falling back to 0, with sound and without.
+static void ExpectRowGoesOnPastTheMusicsEnd(const char* what)
+{
+    Music* music = Music_LoadOgg(MakeOgg("short.ogg", 0.5, 2).c_str());
+    ASSERT_NE(music, nullptr) << what;
+    ASSERT_TRUE(SyncPlayer_Init(music, 120.0f, 4));
+    SyncPlayer_StartSync();
+    double previous = 0.0;
+    for (int i = 0; i < 60; ++i) {
+        usleep(20000);
+        SyncPlayer_UpdateRow();
+        EXPECT_GE(SyncPlayer_GetRow(), previous) << what << " at update " << i;
+        previous = SyncPlayer_GetRow();
+    }
+    EXPECT_EQ(Music_GetStatus(music), Stopped) << what;
+    EXPECT_GT(SyncPlayer_GetRow(), 1.1 * 8) << what; // 60 updates of at least 20 ms: 1.2 s or more
+    EXPECT_LT(SyncPlayer_GetRow(), 3.0 * 8) << what;
+    SyncPlayer_Pause(true); // a paused show holds its row after the end too
+    SyncPlayer_UpdateRow();
+    double held = SyncPlayer_GetRow();
+    usleep(100000);
+    SyncPlayer_UpdateRow();
+    EXPECT_EQ(SyncPlayer_GetRow(), held) << what;
+    SyncPlayer_Disconnect();
+}
+
+TEST(SyncPlayerEnd, RowGoesOnAfterAShortSilentMusicEnds) { ExpectRowGoesOnPastTheMusicsEnd("no audio device"); }
+
+class SyncPlayerAudible : public AudioFixture {};
+TEST_F(SyncPlayerAudible, RowGoesOnAfterAShortMusicEnds) { ExpectRowGoesOnPastTheMusicsEnd("null audio driver"); }

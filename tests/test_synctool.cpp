@@ -111,3 +111,20 @@ TEST_F(SynctoolTest, BadInputExitsWithOneNamingFileAndFault)
         EXPECT_NE(result.err.find(c.mentions), std::string::npos) << result.err;
     }
 }
+
+TEST_F(SynctoolTest, SuccessfulCommandsLeakNothing)
+{
+    // Leak checkers fail a tool that ends with loaded keys still allocated.
+    const std::vector<std::string> commands[] = {
+        {"dump", "sync_logo-3ApentaBorder.track", "sync_scene.track"},
+        {"value", "sync_scene.track", "3"},
+        {"export", "a.h", "a.cpp", "sync_logo-3ApentaBorder.track", "sync_scene.track"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        std::vector<std::string> arguments = {"/usr/bin/valgrind", "-q", "--leak-check=full", "--errors-for-leak-kinds=definite,indirect",
+                                              "--error-exitcode=99", SYNCTOOL};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        ProcessResult result = RunProcess(arguments, "", true, {}, directory);
+        EXPECT_EQ(result.exitStatus, 0) << command[0] << "\n" << result.err;
+    }
+}

@@ -25,6 +25,43 @@ TEST(VantoreRun, PlaysTheWholeShowAndEndsOnTime)
     }
 }
 
+// A show directory whose soundtrack is replaced: the show must still play out and end on time.
+static std::string ShowWithSoundtrack(const std::string& makeSoundtrack)
+{
+    std::string directory = MakeTempDir();
+    EXPECT_TRUE(RunShell("mkdir -p " + directory + "/assets && cp " + VREL_SOURCE_DIR + "/assets/zuva_logo.png " +
+                         directory + "/assets/ && cd " + directory + "/assets && " + makeSoundtrack));
+    return directory;
+}
+
+TEST(VantoreRun, ASoundtrackThatEndsEarlyStillEndsTheShowOnTime)
+{
+    struct Case {
+        const char* what;
+        std::string makeSoundtrack;
+        std::string drivers;
+    };
+    const std::string real = std::string(VREL_SOURCE_DIR) + "/assets/tessarun_thx.ogg";
+    const Case cases[] = {
+        {"five seconds of music, null audio driver",
+         "sox -n -r 44100 -b 16 -c 2 short.wav synth 5 sine 440 vol 0.3 && oggenc -Q -o tessarun_thx.ogg short.wav",
+         "ALSOFT_DRIVERS=null"},
+        {"damaged after 17 s, no audio device",
+         "cp " + real + " tessarun_thx.ogg && printf \"$(printf '\\\\%03o' $(( $(od -An -tu1 -j233058 -N1 " + real +
+             ") ^ 2 )))\" | dd of=tessarun_thx.ogg bs=1 seek=233058 conv=notrunc status=none",
+         "ALSOFT_DRIVERS=nosuchdriver"},
+    };
+    for (const Case& c : cases) {
+        std::string directory = ShowWithSoundtrack(c.makeSoundtrack);
+        ProcessResult result = RunProcess({SHOW}, "", true, {c.drivers}, directory);
+        EXPECT_EQ(result.exitStatus, 0) << c.what << result.err;
+        EXPECT_TRUE(EndsWithExit(result.out)) << c.what;
+        EXPECT_GE(result.seconds, 51.0) << c.what;
+        EXPECT_LE(result.seconds, 55.0) << c.what;
+        RunShell("rm -rf " + directory);
+    }
+}
+
 TEST(VantoreRun, EscapeEndsItAtOnce)
 {
     std::string script = "'" + SHOW + "' & show=$!; sleep 3; xdotool mousemove 320 240 key Escape; wait $show";

@@ -57,10 +57,14 @@ static std::string _TrackNameFromPath(const std::string& path)
     return name;
 }
 
-// A track read from its file; the name is kept alive with the keys.
+// A track read from its file; the name is kept alive with the keys, which it owns.
 struct LoadedTrack {
+    LoadedTrack() = default;
+    LoadedTrack(const LoadedTrack&) = delete;
+    LoadedTrack& operator=(const LoadedTrack&) = delete;
+    ~LoadedTrack() { free(track.keys); }
     std::string name;
-    sync_track track;
+    sync_track track = {nullptr, nullptr, 0};
 };
 
 static bool _LoadTrackFile(const char* path, LoadedTrack* loaded)
@@ -72,16 +76,14 @@ static bool _LoadTrackFile(const char* path, LoadedTrack* loaded)
     }
     fclose(probe);
     loaded->name = _TrackNameFromPath(path);
-    loaded->track = sync_track{nullptr, nullptr, 0};
     if (sync_read_track_file(path, &loaded->track) != 0) return false; // the reader named the fault
     loaded->track.name = loaded->name.c_str();
     return true;
 }
 
-static bool _LoadTrackFiles(int count, char** paths, std::vector<LoadedTrack>* tracks)
+static bool _LoadTrackFiles(char** paths, std::vector<LoadedTrack>* tracks)
 {
-    tracks->resize(count);
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < tracks->size(); ++i)
         if (!_LoadTrackFile(paths[i], &(*tracks)[i])) return false;
     return true;
 }
@@ -96,8 +98,8 @@ static void _Export(const char* header, const char* source, const std::vector<sy
 static int _CommandExport(int argc, char** argv)
 {
     if (argc < 5) return _Usage();
-    std::vector<LoadedTrack> loaded;
-    if (!_LoadTrackFiles(argc - 4, argv + 4, &loaded)) return EXIT_BAD_INPUT;
+    std::vector<LoadedTrack> loaded(argc - 4);
+    if (!_LoadTrackFiles(argv + 4, &loaded)) return EXIT_BAD_INPUT;
     std::vector<sync_track> tracks;
     for (LoadedTrack& track : loaded) tracks.push_back(track.track);
     _Export(argv[2], argv[3], tracks);
@@ -123,8 +125,8 @@ static int _CommandBuild(int argc, char** argv)
 static int _CommandDump(int argc, char** argv)
 {
     if (argc < 3) return _Usage();
-    std::vector<LoadedTrack> loaded;
-    if (!_LoadTrackFiles(argc - 2, argv + 2, &loaded)) return EXIT_BAD_INPUT;
+    std::vector<LoadedTrack> loaded(argc - 2);
+    if (!_LoadTrackFiles(argv + 2, &loaded)) return EXIT_BAD_INPUT;
     for (const LoadedTrack& track : loaded) TrackTable_Write(stdout, track.track.name, track.track.keys, track.track.num_keys);
     return EXIT_OK;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "vrel/vrel-assert.h"
@@ -17,37 +18,46 @@ static const s16 MAX_TEXT_LENGTH = 32767;
 // ---------------------------------------------------------------------------------------------
 // Coordinate lists
 
-static bool _Font_CheckGrid(s16 characterWidth, s16 characterHeight, s16 rows, s16 charactersPerRow, s16 textureWidth,
-                            s16 textureHeight)
+// The grid checks of one list builder: each builder owns its sites, so ignoring a failure in one
+// does not silence the same check in the other.
+struct FontGridSites {
+    bool dimensionsIgnored;
+    bool rowsIgnored;
+    bool textureIgnored;
+};
+
+static bool _Font_CheckSite(bool sound, bool& ignoreThis, int line, const char* message)
 {
-    bool sound = true;
-    if (characterWidth <= 0 || characterHeight <= 0) {
-        VREL_ASSERT_FAIL(SOURCE_PATH, "Character dimensions not set");
-        sound = false;
-    }
-    if (rows <= 0 || charactersPerRow <= 0) {
-        VREL_ASSERT_FAIL(SOURCE_PATH, "Rows and cpr at zero");
-        sound = false;
-    }
-    if (textureWidth <= 0 || textureHeight <= 0) {
-        VREL_ASSERT_FAIL(SOURCE_PATH, "Texture size is 0");
-        sound = false;
-    }
+    if (!sound && !ignoreThis) AssertFunctionPrint(SOURCE_PATH, line, ignoreThis, message);
     return sound;
 }
 
-// Allocates the list on the first binding; a later binding reuses it and may not need more slots.
+static bool _Font_CheckGrid(FontGridSites& sites, s16 characterWidth, s16 characterHeight, s16 rows,
+                            s16 charactersPerRow, s16 textureWidth, s16 textureHeight)
+{
+    bool sound = _Font_CheckSite(characterWidth > 0 && characterHeight > 0, sites.dimensionsIgnored, __LINE__,
+                                 "Character dimensions not set");
+    sound &= _Font_CheckSite(rows > 0 && charactersPerRow > 0, sites.rowsIgnored, __LINE__, "Rows and cpr at zero");
+    sound &= _Font_CheckSite(textureWidth > 0 && textureHeight > 0, sites.textureIgnored, __LINE__, "Texture size is 0");
+    return sound;
+}
+
+// Sizes the list for glyphCount slots. A later binding reuses the list when it is large enough and
+// replaces it when it is not; either way the font then has the new count.
 static bool _Font_AllocateList(Font* font, int glyphCount)
 {
-    if (font->textureCoordinates == nullptr) {
-        font->textureCoordinates = static_cast<float*>(vrel_AllocateAlignedMemory(static_cast<size_t>(glyphCount) * 8));
-        if (font->textureCoordinates == nullptr) {
-            VREL_ASSERT_FAIL(SOURCE_PATH, "Out of memory when allocation font txcord list");
-            font->glyphCount = 0;
-            return false;
-        }
+    if (font->textureCoordinates != nullptr && glyphCount <= font->glyphCount) {
         font->glyphCount = static_cast<s16>(glyphCount);
+        return true;
     }
+    free(font->textureCoordinates);
+    font->textureCoordinates = static_cast<float*>(vrel_AllocateAlignedMemory(static_cast<size_t>(glyphCount) * 8));
+    if (font->textureCoordinates == nullptr) {
+        VREL_ASSERT_FAIL(SOURCE_PATH, "Out of memory when allocation font txcord list");
+        font->glyphCount = 0;
+        return false;
+    }
+    font->glyphCount = static_cast<s16>(glyphCount);
     return true;
 }
 
@@ -60,7 +70,8 @@ void _Font_CreateCoordinatesForGlyph(Font* font, unsigned slot, s16 column, s16 
 
 void _Font_CreateTextureCoordList(Font* font, s16 rows, s16 charactersPerRow, s16 textureWidth, s16 textureHeight)
 {
-    if (!_Font_CheckGrid(font->characterWidth, font->characterHeight, rows, charactersPerRow, textureWidth, textureHeight))
+    static FontGridSites sites;
+    if (!_Font_CheckGrid(sites, font->characterWidth, font->characterHeight, rows, charactersPerRow, textureWidth, textureHeight))
         return;
     if (!_Font_AllocateList(font, rows * charactersPerRow)) return;
     for (s16 row = 0; row < rows; ++row) {
@@ -76,7 +87,8 @@ void _Font_CreateTextureCoordList(Font* font, s16 rows, s16 charactersPerRow, s1
 void _Font_CreateTextureCoordListSelective(Font* font, s16 rows, s16 charactersPerRow, s16 textureWidth,
                                            s16 textureHeight, std::string characters)
 {
-    if (!_Font_CheckGrid(font->characterWidth, font->characterHeight, rows, charactersPerRow, textureWidth, textureHeight))
+    static FontGridSites sites;
+    if (!_Font_CheckGrid(sites, font->characterWidth, font->characterHeight, rows, charactersPerRow, textureWidth, textureHeight))
         return;
     if (characters.empty()) return;
     int first = static_cast<s8>(characters.front());

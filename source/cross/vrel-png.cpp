@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 
 #include "vrel/vrel-assert.h"
@@ -118,7 +119,8 @@ static PNGFile* _PNG_Decode(PNGReadState* state, FILE* file)
     png_uint_32 height = png_get_image_height(png, info);
     int colorType = png_get_color_type(png, info);
     if (width > MAX_PNG_SIZE || height > MAX_PNG_SIZE) {
-        Log_Error("PNG image too large, max size 1024\n");
+        // Told at every log level, like libpng's own refusals of damaged files.
+        fprintf(stderr, "PNG image too large (%u x %u), max size 1024\n", width, height);
         return _PNG_Abandon(state);
     }
     Log_InfoF("\tSize: %u x %u\n", width, height);

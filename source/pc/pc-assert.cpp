@@ -14,9 +14,11 @@ static bool _Assert_AskIgnore(const char* file, int line, const char* message)
     printf("Assert failed! %s:%d:%s\n", file, line, message);
     fputs(ASSERT_PROMPT, stdout);
     fflush(stdout);
-    char answer[256];
-    if (fgets(answer, sizeof(answer), stdin) == nullptr) return false; // end of input: empty answer
-    return answer[0] == 'i';
+    // Only the first character matters, but the whole line is consumed: the rest of a long answer
+    // must not become the answer to the next prompt.
+    int first = getchar();
+    for (int c = first; c != '\n' && c != EOF;) c = getchar();
+    return first == 'i'; // end of input is an empty answer
 }
 
 void AssertFunctionPrint(const char* file, int line, bool& ignoreThis, const char* message)

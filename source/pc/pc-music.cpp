@@ -160,13 +160,13 @@ static bool ReadOggProperties()
 static bool _Music_PcmBytes(int* bytes)
 {
     ogg_int64_t frames = ov_pcm_total(&audioData.oggFile, -1);
-    int64_t total = static_cast<int64_t>(frames) * audioData.channels * 2;
-    if (frames < 0 || total > INT32_MAX) {
+    int64_t frameBytes = audioData.channels * 2;
+    if (frames < 0 || frames > INT32_MAX / frameBytes) {
         fprintf(stderr, "ERROR: ogg stream %s is too long or has no known length\n", audioData.filename.c_str());
         Log_Error("Music_Load failed to size the PCM buffer\n");
         return false;
     }
-    *bytes = static_cast<int>(total);
+    *bytes = static_cast<int>(frames * frameBytes);
     return true;
 }
 
@@ -183,7 +183,9 @@ static const char* _Music_LoopSeekError(int result)
     }
 }
 
-// Decodes the stream into data, at most size bytes; returns the bytes decoded or -1.
+// Decodes the stream into data, at most size bytes, and returns the bytes decoded. A decoder error
+// ends decoding with its message; what was decoded before it is kept, so a damaged stream plays
+// up to its damage (the caller refuses a stream that gave nothing).
 static int ReadOggToPCMBuffer(char* data, int size)
 {
     int total = 0;
@@ -195,16 +197,15 @@ static int ReadOggToPCMBuffer(char* data, int size)
             continue;
         }
         switch (result) {
-        case OV_HOLE: fprintf(stderr, "ERROR: OV_HOLE found in update of buffer \n"); return -1;
-        case OV_EBADLINK: fprintf(stderr, "ERROR: OV_EBADLINK found in update of buffer \n"); return -1;
-        case OV_EINVAL: fprintf(stderr, "ERROR: OV_EINVAL found in update of buffer \n"); return -1;
+        case OV_HOLE: fprintf(stderr, "ERROR: OV_HOLE found in update of buffer \n"); return total;
+        case OV_EBADLINK: fprintf(stderr, "ERROR: OV_EBADLINK found in update of buffer \n"); return total;
+        case OV_EINVAL: fprintf(stderr, "ERROR: OV_EINVAL found in update of buffer \n"); return total;
         case 0: {
             int seek = ov_raw_seek(&audioData.oggFile, 0);
-            if (seek == 0) return total;
-            fprintf(stderr, "%s\n", _Music_LoopSeekError(seek));
-            return -1;
+            if (seek != 0) fprintf(stderr, "%s\n", _Music_LoopSeekError(seek));
+            return total;
         }
-        default: return total; // another decoder error: keep what was decoded
+        default: return total; // another decoder error
         }
     }
 }
@@ -247,46 +248,56 @@ static char* _Music_AllocateStaging(int bytes)
     return static_cast<char*>(block);
 }
 
-// Decodes, uploads and attaches the whole stream; the decoder is open and the properties read.
-static bool _Music_DecodeToSource(Music* music)
+// Decodes the whole stream into pcmBuffer; returns the bytes decoded, 0 when nothing was.
+static int _Music_Decode()
 {
     int bytes = 0;
-    if (!_Music_PcmBytes(&bytes)) return false;
+    if (!_Music_PcmBytes(&bytes)) return 0;
+    pcmBuffer = _Music_AllocateStaging(bytes);
+    if (pcmBuffer == nullptr) {
+        Log_Error("Music_Load ran out of memory\n");
+        return 0;
+    }
+    int decoded = ReadOggToPCMBuffer(pcmBuffer, bytes);
+    if (decoded <= 0) fprintf(stderr, "ERROR: ogg stream %s holds no audio that decodes\n", audioData.filename.c_str());
+    return decoded > 0 ? decoded : 0;
+}
+
+// Uploads the decoded stream to a new source; the answer is whether the source is valid.
+static bool _Music_UploadToSource(Music* music, int decoded)
+{
     alGenBuffers(1, &audioData.buffers[0]);
     check_al_errors(SOURCE_PATH, __LINE__);
     alGenSources(1, &audioData.sourceId);
     check_al_errors(SOURCE_PATH, __LINE__);
     music->sourceId = audioData.sourceId;
-
-    pcmBuffer = _Music_AllocateStaging(bytes);
-    if (pcmBuffer == nullptr) {
-        Log_Error("Music_Load ran out of memory\n");
-        return false;
-    }
-    int decoded = ReadOggToPCMBuffer(pcmBuffer, bytes);
-    if (decoded > 0) {
-        Log_Info("PCM data buffered\n");
-        alBufferData(audioData.buffers[0], audioData.format, pcmBuffer, decoded, audioData.sampleRate);
-        check_al_errors(SOURCE_PATH, __LINE__);
-        alSourcei(audioData.sourceId, AL_BUFFER, static_cast<ALint>(audioData.buffers[0]));
-        check_al_errors(SOURCE_PATH, __LINE__);
-    }
+    Log_Info("PCM data buffered\n");
+    alBufferData(audioData.buffers[0], audioData.format, pcmBuffer, decoded, audioData.sampleRate);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    alSourcei(audioData.sourceId, AL_BUFFER, static_cast<ALint>(audioData.buffers[0]));
+    check_al_errors(SOURCE_PATH, __LINE__);
     bool valid = VerifyALSource();
-    free(pcmBuffer);
-    pcmBuffer = nullptr;
-    if (valid) SetALSourceToOrigo(music);
+    SetALSourceToOrigo(music); // on a failed source its error reports say what went wrong
     return valid;
 }
 
-// With sound the whole stream goes to an OpenAL source; without, only its length is needed.
+// The stream is decoded whole with sound or without: a stream that yields no audio is refused
+// either way, and without sound the silent clock runs for exactly the audio that decoded.
 static bool _Music_LoadOpenStream(Music* music, bool audible)
 {
     if (!ReadOggProperties()) return false;
-    if (audible) return _Music_DecodeToSource(music);
-    double length = ov_time_total(&audioData.oggFile, -1);
-    if (length < 0.0) return false;
-    _SilentClock_Start(&music->silent, length);
-    return true;
+    int decoded = _Music_Decode();
+    bool loaded = decoded > 0;
+    if (loaded && audible) {
+        loaded = _Music_UploadToSource(music, decoded);
+    } else if (loaded) {
+        double frames = static_cast<double>(decoded) / (audioData.channels * 2);
+        _SilentClock_Start(&music->silent, frames / audioData.sampleRate);
+    }
+    free(pcmBuffer);
+    pcmBuffer = nullptr;
+    if (!loaded) Log_Error("Music_Load failed to decode the stream\n");
+    return loaded;
 }
 
 static bool LoadFileNonStreaming(const char* path, Music* music)

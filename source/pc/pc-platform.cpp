@@ -232,7 +232,10 @@ void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Call
 
     if (initCall) initCall();
 
-    glutElapsedStartMS = 0;
+    // The first tick measures from here, not from glutInit: a slow init must not count as time
+    // spent in the first phase (a hold gate would otherwise open after a moment's holding).
+    glutElapsedMS = glutGet(GLUT_ELAPSED_TIME);
+    glutElapsedStartMS = glutElapsedMS;
     platformPC.elapsedUpdates = 0;
     glutTimerFunc(TICK_MS, firstPhase.tick, 0);
     glutMainLoop();

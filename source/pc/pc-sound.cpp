@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,76 +15,112 @@
 
 static const char* const SOURCE_PATH = "source/pc/pc-sound";
 
-// PCM sizes are 32-bit in OpenAL; anything larger is refused before a buffer is sized.
-static bool _Sound_PcmBytes(sf_count_t frames, int channels, ALsizei* bytes)
-{
-    int64_t total = static_cast<int64_t>(frames) * channels * 2;
-    if (frames < 0 || total > INT32_MAX) return false;
-    *bytes = static_cast<ALsizei>(total);
-    return true;
-}
+// OpenAL sizes a buffer in 32 bits: the largest sound it can take.
+static const size_t MAX_PCM_BYTES = INT32_MAX;
+static const sf_count_t READ_CHUNK_FRAMES = 16384;
 
-// Reads the whole file as 16-bit PCM and uploads what was really read; false when out of memory.
-static bool _Sound_Upload(Sound* sound, SNDFILE* file, const SF_INFO& info, ALsizei bytes)
+// A file's samples as 16-bit PCM, exactly as many as the decoder delivered.
+struct SoundSamples {
+    short* data;
+    size_t frames;
+};
+
+// The frame count in the header is not trusted (a damaged FLAC or WAV header can claim none or
+// billions): samples are read in bounded chunks until the decoder stops, and the block grows with
+// what really arrives, up to the largest sound OpenAL can take. False when memory runs out or the
+// sound is too large.
+static bool _Sound_ReadAll(SNDFILE* file, int channels, SoundSamples* samples, const char* path)
 {
-    short* samples = static_cast<short*>(malloc(bytes > 0 ? static_cast<size_t>(bytes) : 1));
-    if (samples == nullptr) {
-        VREL_ASSERT_FAIL(SOURCE_PATH, "Out of memory!");
-        return false;
-    }
+    const size_t frameBytes = static_cast<size_t>(channels) * sizeof(short);
+    const size_t maxFrames = MAX_PCM_BYTES / frameBytes;
+    size_t capacity = 0;
+    samples->data = nullptr;
+    samples->frames = 0;
     // Float files hold samples in -1..1; without scaling they would round to silence.
     sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-    sf_count_t framesRead = sf_readf_short(file, samples, info.frames);
-    if (framesRead < 0) framesRead = 0;
-    ALsizei bytesRead = static_cast<ALsizei>(framesRead * info.channels * 2);
-    ALenum format = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    alBufferData(sound->bufferId, format, samples, bytesRead, info.samplerate);
+    while (true) {
+        if (samples->frames + READ_CHUNK_FRAMES > capacity) {
+            size_t grown = capacity == 0 ? READ_CHUNK_FRAMES : capacity * 2;
+            if (grown > maxFrames + READ_CHUNK_FRAMES) grown = maxFrames + READ_CHUNK_FRAMES;
+            short* block = static_cast<short*>(realloc(samples->data, grown * frameBytes));
+            if (block == nullptr) {
+                VREL_ASSERT_FAIL(SOURCE_PATH, "Out of memory!");
+                return false;
+            }
+            samples->data = block;
+            capacity = grown;
+        }
+        sf_count_t read = sf_readf_short(file, samples->data + samples->frames * channels, READ_CHUNK_FRAMES);
+        if (read <= 0) return true;
+        samples->frames += static_cast<size_t>(read);
+        if (samples->frames > maxFrames) {
+            fprintf(stderr, "Sound_Load: %s is too long; its PCM would exceed 2 GiB\n", path);
+            return false;
+        }
+    }
+}
+
+static void _Sound_Upload(Sound* sound, const SoundSamples& samples, int channels, int sampleRate)
+{
+    alGenBuffers(1, &sound->bufferId);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    alGenSources(1, &sound->sourceId);
+    check_al_errors(SOURCE_PATH, __LINE__);
+    ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    alBufferData(sound->bufferId, format, samples.data, static_cast<ALsizei>(sound->dataSize), sampleRate);
     check_al_errors(SOURCE_PATH, __LINE__);
     alSourcei(sound->sourceId, AL_BUFFER, static_cast<ALint>(sound->bufferId));
     check_al_errors(SOURCE_PATH, __LINE__);
-    sound->dataSize = bytesRead;
-    free(samples);
-    return true;
+}
+
+// Opens the file; a missing file raises the assertion, a present one libsndfile cannot read says why.
+static SNDFILE* _Sound_Open(const char* path, SF_INFO* info)
+{
+    SNDFILE* file = sf_open(path, SFM_READ, info);
+    if (file != nullptr) return file;
+    if (access(path, F_OK) != 0)
+        VREL_ASSERT_FAILF(SOURCE_PATH, "Sound_Load did not find %s\n", path);
+    else
+        fprintf(stderr, "Sound_Load: cannot read %s: %s\n", path, sf_strerror(nullptr));
+    return nullptr;
+}
+
+// Reads the samples and checks what arrived; null (with the reason told) when the sound is unusable.
+static Sound* _Sound_FromFile(SNDFILE* file, const SF_INFO& info, const char* path)
+{
+    if (info.channels < 1 || info.channels > 2) {
+        fprintf(stderr, "Sound_Load: %s has %d channels; only mono and stereo are supported\n", path, info.channels);
+        return nullptr;
+    }
+    if (info.samplerate <= 0) {
+        fprintf(stderr, "Sound_Load: %s has no valid sample rate\n", path);
+        return nullptr;
+    }
+    SoundSamples samples;
+    bool read = _Sound_ReadAll(file, info.channels, &samples, path);
+    if (read && samples.frames == 0) fprintf(stderr, "Sound_Load: %s holds no samples\n", path);
+    if (!read || samples.frames == 0) {
+        free(samples.data);
+        return nullptr;
+    }
+    Sound* sound = new Sound();
+    Sound_Init(sound);
+    sound->dataSize = static_cast<s64>(samples.frames) * info.channels * 2;
+    sound->durationSeconds = static_cast<float>(static_cast<double>(samples.frames) / info.samplerate);
+    if (vrel_HasAudioContext()) _Sound_Upload(sound, samples, info.channels, info.samplerate);
+    free(samples.data);
+    return sound;
 }
 
 Sound* Sound_Load(const char* path)
 {
     Log_InfoF("Loading sound from %s\n", path);
     SF_INFO info = {};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
-    if (file == nullptr) {
-        VREL_ASSERT_FAILF(SOURCE_PATH, "Sound_Load did not find %s\n", path);
-        return nullptr;
-    }
-    ALsizei bytes = 0;
-    if (info.channels < 1 || info.channels > 2) {
-        fprintf(stderr, "Sound_Load: %s has %d channels; only mono and stereo are supported\n", path, info.channels);
-        sf_close(file);
-        return nullptr;
-    }
-    if (!_Sound_PcmBytes(info.frames, info.channels, &bytes)) {
-        fprintf(stderr, "Sound_Load: %s is too long; its PCM would exceed 2 GiB\n", path);
-        sf_close(file);
-        return nullptr;
-    }
-
-    Sound* sound = new Sound();
-    Sound_Init(sound);
-    sound->durationSeconds = info.samplerate > 0 ? static_cast<float>(info.frames) / info.samplerate : 0.0f;
-    if (vrel_HasAudioContext()) {
-        alGenBuffers(1, &sound->bufferId);
-        check_al_errors(SOURCE_PATH, __LINE__);
-        alGenSources(1, &sound->sourceId);
-        check_al_errors(SOURCE_PATH, __LINE__);
-        if (!_Sound_Upload(sound, file, info, bytes)) {
-            Sound_DeleteData(sound);
-            delete sound;
-            sf_close(file);
-            return nullptr;
-        }
-    }
+    SNDFILE* file = _Sound_Open(path, &info);
+    if (file == nullptr) return nullptr;
+    Sound* sound = _Sound_FromFile(file, info, path);
     sf_close(file);
-    Log_Info("Sound loaded\n");
+    if (sound != nullptr) Log_Info("Sound loaded\n");
     return sound;
 }
 

@@ -2,11 +2,14 @@
 //   "init", "update <ms>", "draw", and at the end "ticks <n> seconds <s>".
 // Usage: platform-probe loop TICKS   — main loop from the first tick, exits after TICKS updates
 //        platform-probe hold TICKS   — hold-to-start gate with button A held from start-up
+//        platform-probe slowhold TICKS — the same after an init that takes 1.5 s
 #include <GL/freeglut.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "vrel/vrel-system.h"
 
@@ -37,12 +40,21 @@ static void holdAFromStart()
     _WiiController_SetButtonDown(vrel_GetController(0), ButtonA); // as if the left mouse button went down
 }
 
+static void holdAAfterSlowInit()
+{
+    usleep(1500000);
+    init();
+    _WiiController_SetButtonDown(vrel_GetController(0), ButtonA);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) return 2;
     ticksWanted = atoi(argv[2]);
     if (strcmp(argv[1], "hold") == 0)
         vrel_InitSystem("Linux", vrx::Screen4x3, holdAFromStart, update, draw, FlagHoldA);
+    else if (strcmp(argv[1], "slowhold") == 0)
+        vrel_InitSystem("Linux", vrx::Screen4x3, holdAAfterSlowInit, update, draw, FlagHoldA);
     else
         vrel_InitSystem("Linux", vrx::Screen4x3, init, update, draw, 0);
     return 0;

@@ -9,12 +9,14 @@
 #include <string>
 
 class AudioFixture : public ::testing::Test {
-protected:
-    void SetUp() override;     // opens the default device and makes a context current
-    void TearDown() override;  // releases them
+public:
     static ALint BufferValue(ALuint buffer, ALenum what); // alGetBufferi, -1 when unanswered
     static ALuint SourceBuffer(ALuint source);              // the buffer attached to a source
     static bool SourceLoops(ALuint source);                 // the source's AL_LOOPING
+
+protected:
+    void SetUp() override;     // opens the default device and makes a context current
+    void TearDown() override;  // releases them
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
 };
