@@ -95,6 +95,38 @@ TEST(PlatformLoop, HoldGateHandsOverAfterAHeldOneSecond)
     }
 }
 
+// The time from init to the first update, and the update rate after it.
+static void ExpectStartUpPhase(const ProcessResult& result, int minimumMs, int maximumMs, int updates)
+{
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+    std::vector<std::string> lines = Lines(result.out);
+    int initMs = -1;
+    std::vector<int> updateMs;
+    for (const std::string& line : lines) {
+        if (line.rfind("init ", 0) == 0) initMs = std::stoi(line.substr(5));
+        if (line.rfind("update ", 0) == 0) updateMs.push_back(std::stoi(line.substr(7)));
+    }
+    ASSERT_GE(initMs, 0);
+    ASSERT_EQ(static_cast<int>(updateMs.size()), updates);
+    EXPECT_GE(updateMs.front() - initMs, minimumMs);
+    EXPECT_LT(updateMs.front() - initMs, maximumMs);
+    // Once handed over, the splash's tick is gone: one update per 16 ms tick, not two.
+    double rate = (updates - 1) / ((updateMs.back() - updateMs.front()) / 1000.0);
+    EXPECT_LE(rate, 62.6);
+    EXPECT_EQ(lines.back(), "DoProgramExit");
+}
+
+TEST(PlatformLoop, SplashHandsOverWhenItsAnimationHasRun)
+{
+    // The splash returns a quarter of the seconds it has run and hands over above 1.0: after 4 s.
+    ExpectStartUpPhase(RunProcess({PLATFORM_PROBE, "splash", "60"}), 3950, 6000, 60);
+}
+
+TEST(PlatformLoop, SplashWithTheHoldGateHandsOverAfterASecondOfHolding)
+{
+    ExpectStartUpPhase(RunProcess({PLATFORM_PROBE, "splashhold", "30"}), 950, 2500, 30);
+}
+
 TEST(PlatformLoop, ExitLogsAndReleasesAudioEvenWithoutADevice)
 {
     // With the null driver the device opens; with no driver at all start-up logs the failure and goes on.

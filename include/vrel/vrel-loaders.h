@@ -7,6 +7,7 @@
 #include "vrel/vrel-music.h"
 #include "vrel/vrel-png.h"
 #include "vrel/vrel-sound.h"
+#include "vrel/vrel-sprite.h"
 
 PNGFile* LoadPNG(const char* path);                                      // decoded texels
 Image* LoadImage(const char* path, vrx::TextureFilterModes filter);      // never null (checkerboard)
@@ -19,3 +20,4 @@ Font* LoadFontCustom(const char* path, s16 characterWidth, s16 characterHeight, 
                      s16 charactersPerRow); // linear filtering, cells per row given
 Font* LoadFontCustom(const char* path, s16 characterWidth, s16 characterHeight, s16 charactersPerRow,
                      const char* characters); // linear filtering, only these characters; null text gives null
+Sprite* LoadSprite(const char* path, short frameWidth, short frameHeight); // never null: a missing or too small picture is one frame

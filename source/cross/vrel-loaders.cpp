@@ -30,3 +30,17 @@ Font* LoadFontCustom(const char* path, s16 characterWidth, s16 characterHeight, 
     return Font_LoadSelective(Image_LoadFile(path, vrx::Linear), characterWidth, characterHeight, charactersPerRow,
                               characters);
 }
+
+// A missing file gives the 8 x 8 checkerboard, smaller than most frames; a picture smaller than one
+// frame becomes a one-frame sprite of the whole picture instead of a grid with no cells.
+Sprite* LoadSprite(const char* path, short frameWidth, short frameHeight)
+{
+    Image* image = Image_LoadFile(path, vrx::Nearest);
+    if (image->width < frameWidth || image->height < frameHeight) {
+        Log_InfoF("LoadSprite: %s is smaller than one %d x %d frame; the sprite is the whole picture\n", path,
+                  frameWidth, frameHeight);
+        frameWidth = static_cast<short>(image->width);
+        frameHeight = static_cast<short>(image->height);
+    }
+    return Sprite_Load(Font_Load(image, frameWidth, frameHeight, 0));
+}

@@ -15,6 +15,12 @@ void vrel_DoProgramExit() { Platform_DoProgramExit(); }
 
 u16 vrel_GetScreenWidth() { return Platform_GetSingleton()->screenWidth; }
 u16 vrel_GetScreenHeight() { return Platform_GetSingleton()->screenHeight; }
+const char* vrel_GetPlatformName()
+{
+    const char* name = Platform_GetSingleton()->name;
+    return name != nullptr ? name : "";
+}
+vec2 vrel_WindowToScreen(vec2 windowPixel) { return Platform_WindowToScreen(windowPixel); }
 float vrel_GetAspectRatio() { return Platform_GetSingleton()->aspectRatio; }
 float vrel_GetElapsedSeconds() { return Platform_GetElapsedSeconds(); }
 float vrel_GetDeltaTime() { return Platform_GetDeltaTime(); }

@@ -3,8 +3,9 @@
 //
 // Phases: a start-up phase (the hold-to-start gate) may run before the main loop. Each phase is a pair
 // of GLUT callbacks, a display function and a 16 ms one-shot timer tick; a start-up tick that hands
-// over registers the main loop's tick instead of re-arming itself. The splash phase slots in beside
-// the hold gate in _Platform_FirstPhase.
+// over registers the main loop's tick instead of re-arming itself. The splash phase (FlagSplashScreen)
+// comes first when asked for; with FlagHoldA it shows the hold message and waits for A, otherwise it
+// hands over once its animation has run. The hold gate alone draws nothing.
 #include "pc/pc-platform.h"
 
 #include <AL/al.h>
@@ -18,6 +19,7 @@
 #include "pc/pc-glut-input.h"
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-log.h"
+#include "vrel/vrel-splash.h"
 
 static const char* const SOURCE_PATH = "source/pc/pc-platform";
 static const unsigned TICK_MS = 16;
@@ -44,12 +46,14 @@ struct PlatformPhase {
 // Module state
 static Platform platformPC = {nullptr, 640, 480, 4.0f / 3.0f, 0.0f, 0.0f, 0};
 static vrel_Callback initCall, updateCall, drawCall;
-static int windowWidth = 0, windowHeight = 0;
+static int windowWidth = 640, windowHeight = 480; // the design window (Screen4x3 until start-up sets the aspect)
 static int glutElapsedMS = 0;
 static int glutElapsedStartMS = 0;
 static float startUpDeltaTimeMs = 0.0f; // seconds, despite the name
 static float aHoldTimer = 0.0f;
 static bool showHoldAMessage = false; // read by the splash phase, which shows the hold message
+static float splashProgress = 0.0f;   // the value of the latest splash frame
+static int windowPixelsWide = 0, windowPixelsHigh = 0; // the window's size at the latest reshape
 static ALCdevice* device = nullptr;
 static ALCcontext* context = nullptr;
 static WiiController glutController;
@@ -61,9 +65,12 @@ static void RenderLoop();
 static void UpdateLoop(int);
 static void RenderAHold();
 static void UpdateAHold(int);
+static void RenderSplash();
+static void UpdateSplash(int);
 
 static const PlatformPhase mainLoopPhase = {RenderLoop, UpdateLoop};
 static const PlatformPhase holdPhase = {RenderAHold, UpdateAHold};
+static const PlatformPhase splashPhase = {RenderSplash, UpdateSplash};
 
 static void _Platform_CloseAudio()
 {
@@ -127,6 +134,10 @@ static const PlatformPhase& _Platform_FirstPhase(u32 flags)
         aHoldTimer = 0.0f;
         showHoldAMessage = vrel_IsFlagSet(flags, FlagHoldA);
     }
+    if (vrel_IsFlagSet(flags, FlagSplashScreen)) {
+        splashProgress = 0.0f;
+        return splashPhase;
+    }
     if (vrel_IsFlagSet(flags, FlagHoldA)) return holdPhase;
     return mainLoopPhase;
 }
@@ -163,25 +174,44 @@ static void RenderLoop()
     _Platform_Present();
 }
 
-static void UpdateAHold(int)
+// Samples the time of a start-up tick; true once A has been held long enough without a release.
+static bool _Platform_HoldTick()
 {
     glutElapsedMS = glutGet(GLUT_ELAPSED_TIME);
     startUpDeltaTimeMs = static_cast<float>(glutElapsedMS - glutElapsedStartMS) / 1000.0f;
-    bool handOver = false;
-    if (WiiController_ButtonHeld(&glutController, ButtonA)) {
-        aHoldTimer += startUpDeltaTimeMs;
-        handOver = aHoldTimer >= HOLD_SECONDS;
-    } else {
+    if (!WiiController_ButtonHeld(&glutController, ButtonA)) {
         aHoldTimer = 0.0f;
+        return false;
     }
+    aHoldTimer += startUpDeltaTimeMs;
+    return aHoldTimer >= HOLD_SECONDS;
+}
+
+// Ends a start-up tick: the main loop's tick takes over, or this phase's tick runs again.
+static void _Platform_EndStartUpTick(bool handOver, void (*tick)(int))
+{
     if (handOver)
         _Platform_EnterPhase(mainLoopPhase);
     else
-        glutTimerFunc(TICK_MS, UpdateAHold, 0);
+        glutTimerFunc(TICK_MS, tick, 0);
     _Platform_EndTick();
 }
 
+static void UpdateAHold(int) { _Platform_EndStartUpTick(_Platform_HoldTick(), UpdateAHold); }
+
 static void RenderAHold() { _Platform_Present(); }
+
+static void UpdateSplash(int)
+{
+    bool held = _Platform_HoldTick();
+    _Platform_EndStartUpTick(showHoldAMessage ? held : splashProgress > 1.0f, UpdateSplash);
+}
+
+static void RenderSplash()
+{
+    splashProgress = vrx::DrawSplashScreen(startUpDeltaTimeMs, showHoldAMessage, aHoldTimer);
+    _Platform_Present();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Public functions
@@ -287,6 +317,22 @@ PlatformViewport Platform_FitViewport(int width, int height, int designWidth, in
 
 void onWindowSizeChange(int width, int height)
 {
+    windowPixelsWide = width;
+    windowPixelsHigh = height;
     PlatformViewport viewport = Platform_FitViewport(width, height, windowWidth, windowHeight);
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+}
+
+// The logical screen fills the fitted viewport, so a window pixel maps through it; before the first
+// reshape the window has its design size.
+vec2 Platform_WindowToScreen(vec2 windowPixel)
+{
+    int width = windowPixelsWide > 0 ? windowPixelsWide : windowWidth;
+    int height = windowPixelsHigh > 0 ? windowPixelsHigh : windowHeight;
+    if (width <= 0 || height <= 0) return {windowPixel.x, platformPC.screenHeight - windowPixel.y};
+    PlatformViewport viewport = Platform_FitViewport(width, height, windowWidth, windowHeight);
+    float fromLeft = windowPixel.x - static_cast<float>(viewport.x);
+    float fromBottom = static_cast<float>(height - viewport.y) - windowPixel.y;
+    return {fromLeft * platformPC.screenWidth / static_cast<float>(viewport.width),
+            fromBottom * platformPC.screenHeight / static_cast<float>(viewport.height)};
 }

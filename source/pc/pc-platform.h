@@ -31,3 +31,4 @@ s32 Platform_GetElapsedUpdates();
 // Window fitting: the design window scaled to fit, centred (letterbox or pillarbox)
 PlatformViewport Platform_FitViewport(int width, int height, int designWidth, int designHeight);
 void onWindowSizeChange(int width, int height); // GLUT reshape callback: sets the fitted viewport
+vec2 Platform_WindowToScreen(vec2 windowPixel);  // window pixel to logical screen units through the fitted viewport

@@ -3,6 +3,8 @@
 // Usage: platform-probe loop TICKS   — main loop from the first tick, exits after TICKS updates
 //        platform-probe hold TICKS   — hold-to-start gate with button A held from start-up
 //        platform-probe slowhold TICKS — the same after an init that takes 1.5 s
+//        platform-probe splash TICKS — the splash screen first, handing over when its animation ends
+//        platform-probe splashhold TICKS — the splash with the hold gate, A held from start-up
 #include <GL/freeglut.h>
 
 #include <cstdio>
@@ -53,6 +55,10 @@ int main(int argc, char** argv)
     ticksWanted = atoi(argv[2]);
     if (strcmp(argv[1], "hold") == 0)
         vrel_InitSystem("Linux", vrx::Screen4x3, holdAFromStart, update, draw, FlagHoldA);
+    else if (strcmp(argv[1], "splash") == 0)
+        vrel_InitSystem("Linux", vrx::Screen4x3, init, update, draw, FlagSplashScreen);
+    else if (strcmp(argv[1], "splashhold") == 0)
+        vrel_InitSystem("Linux", vrx::Screen4x3, holdAFromStart, update, draw, FlagSplashScreen | FlagHoldA);
     else if (strcmp(argv[1], "slowhold") == 0)
         vrel_InitSystem("Linux", vrx::Screen4x3, holdAAfterSlowInit, update, draw, FlagHoldA);
     else

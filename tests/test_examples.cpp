@@ -1,0 +1,46 @@
+// The example programs run whole: the framework tour passes its splash gate, draws its menu and
+// ends on Escape.
+#include <gtest/gtest.h>
+
+#include "process.h"
+#include "vrel/vrel-png.h"
+
+static bool Near(u32 rgba, u32 expected, int tolerance = 6)
+{
+    for (int shift = 8; shift < 32; shift += 8) {
+        int a = (rgba >> shift) & 0xFF, b = (expected >> shift) & 0xFF;
+        if (a - b > tolerance || b - a > tolerance) return false;
+    }
+    return true;
+}
+
+TEST(FrameworkTour, PassesTheGateDrawsTheMenuAndEndsOnEscape)
+{
+    std::string shot = ScratchDir() + "/tour.png";
+    std::string splashShot = ScratchDir() + "/tour-splash.png";
+    // Hold the left mouse button (button A) over the window for 1.5 s to pass the gate.
+    std::string script = std::string("'") + FRAMEWORK_TOUR + "' & tour=$!; sleep 2; "
+                         "window=$(xdotool search --sync --name 'Press 2 to write sync tracks' | head -1); xdotool windowmove $window 0 0; sleep 0.3; "
+                         "import -window $window '" + splashShot + "'; "
+                         "xdotool mousemove --window $window 320 300 mousedown 1; sleep 1.5; xdotool mouseup 1; sleep 1; "
+                         "import -window $window '" + shot + "'; xdotool key --window $window Escape; wait $tour";
+    ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out.substr(result.out.size() - 14), "DoProgramExit\n");
+
+    PNGFile* splash = PNG_ReadFile(splashShot.c_str());
+    ASSERT_NE(splash, nullptr);
+    int lettersAtRest = 0;
+    for (int x = 0; x < 640; x += 2) lettersAtRest += Near(PNG_GetRGBA(splash, x, 240), 0xA9AFA6FF);
+    EXPECT_GT(lettersAtRest, 20) << "the splash's letters";
+
+    PNGFile* tour = PNG_ReadFile(shot.c_str());
+    ASSERT_NE(tour, nullptr);
+    ASSERT_EQ(tour->width, 640);
+    // The menu window's top-left corner is at (20, 460): its title bar is white right of the title,
+    // its border one unit outside in the highlight colour, and its body black.
+    EXPECT_TRUE(Near(PNG_GetRGBA(tour, 200, 456), 0xFFFFFFFF)) << std::hex << PNG_GetRGBA(tour, 200, 456);
+    EXPECT_TRUE(Near(PNG_GetRGBA(tour, 19, 400), 0x7F7FFFFF)) << std::hex << PNG_GetRGBA(tour, 19, 400);
+    EXPECT_TRUE(Near(PNG_GetRGBA(tour, 210, 330), 0x000000FF)) << std::hex << PNG_GetRGBA(tour, 210, 330);
+    EXPECT_FALSE(Near(PNG_GetRGBA(tour, 320, 240), 0xA9AFA6FF)); // the splash is gone
+}
