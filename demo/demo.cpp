@@ -12,7 +12,6 @@
 #include "vrel/vrel-system.h"
 #include "vrel/vrel-util.h"
 
-static const char* const SOUNDTRACK_PATH = "assets/tessarun_thx.ogg";
 static const char* const LOGO_PATH = "assets/zuva_logo.png";
 static const float BEATS_PER_MINUTE = 120.0f;
 static const int ROWS_PER_BEAT = 4;
@@ -40,7 +39,7 @@ static vec3* _Demo_RandomLayout(int count, float spreadX, float spreadY, float z
 
 void Demo::Init()
 {
-    music = LoadOgg(SOUNDTRACK_PATH);
+    music = LoadOgg(DEMO_SOUNDTRACK_PATH);
     font = Font_GetDebugFont();
     logoImage = LoadImage(LOGO_PATH, vrx::Nearest);
     palette = Palette_Create(islandColors, 16);

@@ -10,6 +10,7 @@
 #include "vrel/vrel-palette.h"
 #include "vrel/vrel-types.h"
 
+static const char* const DEMO_SOUNDTRACK_PATH = "assets/tessarun_thx.ogg"; // relative to the working directory
 static const int DEMO_CUBE_COUNT = 39;
 static const int DEMO_TEXT_COUNT = 4;
 

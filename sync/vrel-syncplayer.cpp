@@ -112,9 +112,11 @@ void SyncPlayer_Pause(bool pause)
     instance->state = SyncPlaying;
 }
 
-void SyncPlayer_SetRow(int row)
+void SyncPlayer_SetRow(int row) { SyncPlayer_SetFractionalRow(static_cast<double>(row)); }
+
+void SyncPlayer_SetFractionalRow(double row)
 {
-    instance->currentRow = static_cast<double>(row);
+    instance->currentRow = row;
     Music_SetElapsedSeconds(instance->music, static_cast<float>(instance->currentRow / instance->rowsPerSecond));
     _SyncPlayer_SetClock(instance, instance->currentRow / instance->rowsPerSecond);
 }

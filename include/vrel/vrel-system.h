@@ -34,6 +34,10 @@ void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Ca
 u16 vrel_GetScreenWidth();        // logical screen width, always 640
 u16 vrel_GetScreenHeight();       // logical screen height, always 480
 const char* vrel_GetPlatformName(); // the name given to vrel_InitSystem ("" before it)
+struct vrel_Viewport {
+    int x, y, width, height;
+};
+vrel_Viewport vrel_FitViewport(int windowWidth, int windowHeight); // the design window letterboxed into one of that size, as the runtime fits it
 vec2 vrel_WindowToScreen(vec2 windowPixel); // window pixel (origin top left, y down) to logical screen units (y up), through the letterbox
 float vrel_GetAspectRatio();      // design aspect ratio of the window
 float vrel_GetElapsedSeconds();   // seconds since GLUT started, sampled at the current tick

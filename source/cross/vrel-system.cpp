@@ -21,6 +21,11 @@ const char* vrel_GetPlatformName()
     return name != nullptr ? name : "";
 }
 vec2 vrel_WindowToScreen(vec2 windowPixel) { return Platform_WindowToScreen(windowPixel); }
+vrel_Viewport vrel_FitViewport(int windowWidth, int windowHeight)
+{
+    PlatformViewport fitted = Platform_FitWindow(windowWidth, windowHeight);
+    return {fitted.x, fitted.y, fitted.width, fitted.height};
+}
 float vrel_GetAspectRatio() { return Platform_GetSingleton()->aspectRatio; }
 float vrel_GetElapsedSeconds() { return Platform_GetElapsedSeconds(); }
 float vrel_GetDeltaTime() { return Platform_GetDeltaTime(); }

@@ -315,11 +315,16 @@ PlatformViewport Platform_FitViewport(int width, int height, int designWidth, in
     return viewport;
 }
 
+PlatformViewport Platform_FitWindow(int width, int height)
+{
+    return Platform_FitViewport(width, height, windowWidth, windowHeight);
+}
+
 void onWindowSizeChange(int width, int height)
 {
     windowPixelsWide = width;
     windowPixelsHigh = height;
-    PlatformViewport viewport = Platform_FitViewport(width, height, windowWidth, windowHeight);
+    PlatformViewport viewport = Platform_FitWindow(width, height);
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 }
 
@@ -330,7 +335,7 @@ vec2 Platform_WindowToScreen(vec2 windowPixel)
     int width = windowPixelsWide > 0 ? windowPixelsWide : windowWidth;
     int height = windowPixelsHigh > 0 ? windowPixelsHigh : windowHeight;
     if (width <= 0 || height <= 0) return {windowPixel.x, platformPC.screenHeight - windowPixel.y};
-    PlatformViewport viewport = Platform_FitViewport(width, height, windowWidth, windowHeight);
+    PlatformViewport viewport = Platform_FitWindow(width, height);
     float fromLeft = windowPixel.x - static_cast<float>(viewport.x);
     float fromBottom = static_cast<float>(height - viewport.y) - windowPixel.y;
     return {fromLeft * platformPC.screenWidth / static_cast<float>(viewport.width),

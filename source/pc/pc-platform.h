@@ -30,5 +30,6 @@ s32 Platform_GetElapsedUpdates();
 
 // Window fitting: the design window scaled to fit, centred (letterbox or pillarbox)
 PlatformViewport Platform_FitViewport(int width, int height, int designWidth, int designHeight);
+PlatformViewport Platform_FitWindow(int width, int height); // the design window fitted into a window of that size
 void onWindowSizeChange(int width, int height); // GLUT reshape callback: sets the fitted viewport
 vec2 Platform_WindowToScreen(vec2 windowPixel);  // window pixel to logical screen units through the fitted viewport

@@ -1,0 +1,140 @@
+// vantore-capture: frame counts, frames equal to the real-time drawing at the same rows, identical
+// bytes on a second run, a video ffprobe confirms, and its option errors.
+#include <GL/gl.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "capture.h"
+#include "demo.h"
+#include "gl-fixture.h"
+#include "process.h"
+#include "sync/vrel-syncplayer.h"
+#include "vrel/vrel-png.h"
+
+static const std::string CAPTURE = VANTORE_CAPTURE;
+
+static ProcessResult Capture(const std::vector<std::string>& options, const std::vector<std::string>& environment = {})
+{
+    std::vector<std::string> arguments = {CAPTURE};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return RunProcess(arguments, "", true, environment, VREL_SOURCE_DIR);
+}
+
+static std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+static std::string FramePath(const std::string& folder, int index)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/%06d.png", index);
+    return folder + name;
+}
+
+static Demo demo;
+
+// The short capture of the tests: rows 240 to 280 at 10 fps, 320 x 240, as PNG frames.
+class CaptureTest : public GLFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        GLFixture::SetUpTestSuite();
+        folder = ScratchDir() + "/frames";
+        result = Capture({"--png", folder, "--from", "240", "--to", "280", "--fps", "10", "--size", "320x240"});
+        CaptureStdout([] { demo.Init(); });
+        SyncPlayer_Pause(true);
+    }
+    static std::string folder;
+    static ProcessResult result;
+};
+std::string CaptureTest::folder;
+ProcessResult CaptureTest::result;
+
+TEST_F(CaptureTest, FiftyFramesAndTheSoundtracksRange)
+{
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("50 frames written"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("fps"), std::string::npos) << "no progress line without a terminal";
+    EXPECT_TRUE(RunShell("test -f '" + FramePath(folder, 49) + "' && ! test -e '" + FramePath(folder, 50) + "'"));
+    // Five seconds of the soundtrack: 44100 frames a second, stereo, 16-bit, after a 44-byte header.
+    EXPECT_NEAR(static_cast<double>(Bytes(folder + "/soundtrack.wav").size()), 44 + 5.0 * 44100 * 4, 8);
+}
+
+TEST_F(CaptureTest, FramesEqualTheRealTimeDrawingAtTheirRows)
+{
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    glViewport(0, 0, 320, 240);
+    std::vector<unsigned char> drawn(320 * 240 * 3);
+    for (int index : {0, 9, 31, 49}) {
+        double row = 240.0 + index * 0.8; // frame 300 + index at 10 fps
+        SyncPlayer_SetFractionalRow(row);
+        demo.Draw();
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, drawn.data());
+        PNGFile* frame = nullptr;
+        CaptureStdout([&] { frame = PNG_ReadFile(FramePath(folder, index).c_str()); });
+        ASSERT_NE(frame, nullptr) << index;
+        ASSERT_EQ(frame->width, 320);
+        ASSERT_EQ(frame->height, 240);
+        ASSERT_EQ(frame->bytesPerPixel, 3);
+        // At half size, shapes on whole logical units have edges on pixel centres; Mesa breaks those
+        // ties one way in a window (stored top-down) and the other in a framebuffer object, so such
+        // an edge may sit one pixel apart. Anything more (another row, another framing) differs widely.
+        int differing = 0;
+        for (size_t i = 0; i < drawn.size(); i += 3)
+            differing += frame->texels[i] != drawn[i] || frame->texels[i + 1] != drawn[i + 1] || frame->texels[i + 2] != drawn[i + 2];
+        EXPECT_LT(differing, 320 * 240 / 200) << "frame " << index << " at row " << row;
+        PNG_DeleteData(frame);
+        delete frame;
+    }
+    glViewport(0, 0, 640, 480);
+}
+
+TEST_F(CaptureTest, ASecondCaptureGivesIdenticalFrames)
+{
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    std::string again = ScratchDir() + "/again";
+    ASSERT_EQ(Capture({"--png", again, "--from", "240", "--to", "280", "--fps", "10", "--size", "320x240"}).exitStatus, 0);
+    for (int index = 0; index < 50; ++index)
+        EXPECT_EQ(Bytes(FramePath(folder, index)), Bytes(FramePath(again, index))) << "frame " << index;
+}
+
+TEST(CaptureVideo, AnMP4OfTheRightLengthWithSound)
+{
+    std::string video = ScratchDir() + "/short.mp4";
+    ProcessResult result = Capture({"--out", video, "--from", "240", "--to", "280", "--fps", "10", "--size", "320x240"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    std::string probe = ScratchDir() + "/probe.txt";
+    ASSERT_TRUE(RunShell("ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames "
+                         "-show_entries format=duration -of default=noprint_wrappers=1 '" + video + "' > '" + probe + "'"));
+    std::string text = Bytes(probe);
+    EXPECT_NE(text.find("codec_name=h264\ncodec_type=video\nnb_read_frames=50\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("codec_name=aac\ncodec_type=audio\n"), std::string::npos) << text;
+    size_t at = text.find("duration=");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NEAR(std::stod(text.substr(at + 9)), 5.0, 0.1) << text;
+}
+
+TEST(CaptureOptions, BadOptionsAndAMissingEncoder)
+{
+    for (std::vector<std::string> options : std::vector<std::vector<std::string>>{
+             {"--fps"}, {"--fps", "0"}, {"--size", "100"}, {"--size", "0x10"}, {"--from", "-1"}, {"--frobnicate"},
+             {"--from", "100", "--to", "50"}}) {
+        ProcessResult result = Capture(options);
+        EXPECT_EQ(result.exitStatus, 2) << options[0];
+        EXPECT_NE(result.err.find("usage: vantore-capture"), std::string::npos) << options[0] << result.err;
+    }
+    ProcessResult help = Capture({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out.rfind("usage: vantore-capture", 0), 0u);
+
+    ProcessResult missing = Capture({"--from", "0", "--to", "8"}, {"PATH=/nonexistent"});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_NE(missing.err.find("install the Debian package \"ffmpeg\""), std::string::npos) << missing.err;
+}

@@ -1,0 +1,219 @@
+// Capture outputs: the frame writer thread, ffmpeg on a pipe, PNG frames and the soundtrack's range.
+#include "capture-output.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+// ---------------------------------------------------------------------------------------------
+// Frame writer
+
+FrameWriter::FrameWriter(WriteFunction writeFunction, size_t queueDepth)
+    : write(std::move(writeFunction)), depth(queueDepth), thread(&FrameWriter::Run, this)
+{
+}
+
+FrameWriter::~FrameWriter() { Finish(); }
+
+std::vector<uint8_t> FrameWriter::TakeBuffer(size_t bytes)
+{
+    std::vector<uint8_t> buffer;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!spare.empty()) {
+            buffer = std::move(spare.front());
+            spare.pop_front();
+        }
+    }
+    buffer.resize(bytes);
+    return buffer;
+}
+
+void FrameWriter::Submit(std::vector<uint8_t> frame)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [this] { return pending.size() < depth; });
+    pending.push_back(std::move(frame));
+    changed.notify_all();
+}
+
+bool FrameWriter::Finish()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        closing = true;
+        changed.notify_all();
+    }
+    if (thread.joinable()) thread.join();
+    return !failed;
+}
+
+void FrameWriter::Run()
+{
+    while (true) {
+        std::vector<uint8_t> frame;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [this] { return !pending.empty() || closing; });
+            if (pending.empty()) return;
+            frame = std::move(pending.front());
+            pending.pop_front();
+            changed.notify_all();
+        }
+        // After a failed write the rest are dropped, but still taken, so the renderer never blocks.
+        if (!failed && !write(frame, written)) failed = true;
+        ++written;
+        std::lock_guard<std::mutex> guard(lock);
+        spare.push_back(std::move(frame));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Video through ffmpeg
+
+std::string FindProgram(const std::string& name)
+{
+    const char* path = getenv("PATH");
+    std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= directories.size()) {
+        size_t end = directories.find(':', start);
+        if (end == std::string::npos) end = directories.size();
+        std::string candidate = directories.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+// The frames arrive bottom row first, hence the vertical flip; the soundtrack is cut to the range.
+static std::vector<std::string> _Video_Arguments(const std::string& ffmpeg, const CaptureRange& range, const std::string& path)
+{
+    char size[32], start[32], seconds[32];
+    snprintf(size, sizeof(size), "%dx%d", range.width, range.height);
+    snprintf(start, sizeof(start), "%.6f", range.StartSeconds());
+    snprintf(seconds, sizeof(seconds), "%.6f", range.Seconds());
+    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
+            "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", std::to_string(range.fps), "-i", "pipe:0",
+            "-ss", start, "-t", seconds, "-i", range.soundtrackPath,
+            "-map", "0:v:0", "-map", "1:a:0", "-vf", "vflip",
+            "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p",
+            "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", path};
+}
+
+bool VideoOutput_Open(VideoOutput* video, const std::string& ffmpeg, const CaptureRange& range, const std::string& path,
+                      std::string* error)
+{
+    int ends[2];
+    if (pipe(ends) != 0) {
+        *error = std::string("cannot make a pipe: ") + strerror(errno);
+        return false;
+    }
+    std::vector<std::string> arguments = _Video_Arguments(ffmpeg, range, path);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    int spawned = posix_spawn(&video->pid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (spawned != 0) {
+        close(ends[1]);
+        *error = "cannot start " + ffmpeg + ": " + strerror(spawned);
+        return false;
+    }
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    video->pipe = fdopen(ends[1], "wb");
+    return video->pipe != nullptr;
+}
+
+bool VideoOutput_Write(VideoOutput* video, const std::vector<uint8_t>& frame)
+{
+    return fwrite(frame.data(), 1, frame.size(), video->pipe) == frame.size();
+}
+
+bool VideoOutput_Close(VideoOutput* video, std::string* error)
+{
+    if (video->pipe != nullptr) fclose(video->pipe);
+    video->pipe = nullptr;
+    int status = 0;
+    if (video->pid > 0 && waitpid(video->pid, &status, 0) == video->pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    *error = "ffmpeg did not finish the video (its messages are above)";
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PNG sequence
+
+bool PngOutput_WriteFrame(const std::string& folder, const CaptureRange& range, const std::vector<uint8_t>& frame, int index)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/%06d.png", index);
+    FILE* file = fopen((folder + name).c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1); // speed over size: the sequence is an intermediate
+    png_set_IHDR(png, info, range.width, range.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    size_t rowBytes = static_cast<size_t>(range.width) * 3;
+    for (int y = range.height - 1; y >= 0; --y) png_write_row(png, frame.data() + rowBytes * y);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return fclose(file) == 0;
+}
+
+// Decodes the soundtrack's range and writes it as 16-bit PCM.
+bool PngOutput_WriteSoundtrack(const std::string& folder, const CaptureRange& range, std::string* error)
+{
+    OggVorbis_File ogg;
+    if (ov_fopen(range.soundtrackPath.c_str(), &ogg) != 0) {
+        *error = "cannot decode " + range.soundtrackPath;
+        return false;
+    }
+    vorbis_info* info = ov_info(&ogg, -1);
+    SF_INFO format = {};
+    format.samplerate = static_cast<int>(info->rate);
+    format.channels = info->channels;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    std::string path = folder + "/soundtrack.wav";
+    SNDFILE* wav = sf_open(path.c_str(), SFM_WRITE, &format);
+    bool written = wav != nullptr;
+    long long frames = static_cast<long long>(range.Seconds() * info->rate + 0.5);
+    if (written && ov_pcm_seek(&ogg, static_cast<ogg_int64_t>(range.StartSeconds() * info->rate + 0.5)) != 0) frames = 0;
+    char buffer[16384];
+    int section = 0;
+    size_t frameBytes = static_cast<size_t>(info->channels) * 2;
+    while (written && frames > 0) {
+        long want = static_cast<long>(frames * frameBytes < sizeof(buffer) ? frames * frameBytes : sizeof(buffer));
+        long got = ov_read(&ogg, buffer, static_cast<int>(want), 0, 2, 1, &section);
+        if (got <= 0) break; // the soundtrack ends before the range does
+        written = sf_write_raw(wav, buffer, got) == got;
+        frames -= got / static_cast<long>(frameBytes);
+    }
+    if (wav != nullptr) written = sf_close(wav) == 0 && written;
+    ov_clear(&ogg);
+    if (!written) *error = "cannot write " + path;
+    return written;
+}
