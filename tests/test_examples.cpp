@@ -44,3 +44,31 @@ TEST(FrameworkTour, PassesTheGateDrawsTheMenuAndEndsOnEscape)
     EXPECT_TRUE(Near(PNG_GetRGBA(tour, 210, 330), 0x000000FF)) << std::hex << PNG_GetRGBA(tour, 210, 330);
     EXPECT_FALSE(Near(PNG_GetRGBA(tour, 320, 240), 0xA9AFA6FF)); // the splash is gone
 }
+
+TEST(SceneViewer, ShowsARealFileAndEndsOnEscape)
+{
+    std::string shot = ScratchDir() + "/viewer.png";
+    std::string file = std::string(VREL_TESTDATA_DIR) + "/fbx/maya_cube_7500_binary.fbx";
+    std::string script = std::string("'") + SCENE_VIEWER + "' '" + file + "' & viewer=$!; sleep 1; "
+                         "window=$(xdotool search --sync --name 'Press 2 to write sync tracks' | head -1); "
+                         "xdotool windowmove $window 0 0; sleep 1; import -window $window '" + shot + "'; "
+                         "xdotool key --window $window Escape; wait $viewer";
+    ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("\tMesh pCube1"), std::string::npos) << result.out;
+    PNGFile* picture = PNG_ReadFile(shot.c_str());
+    ASSERT_NE(picture, nullptr);
+    // The cube fills the middle of the window; the background is a dark blue-grey (31, 31, 41).
+    int shown = 0;
+    for (int y = 140; y < 340; y += 4)
+        for (int x = 220; x < 420; x += 4) shown += !Near(PNG_GetRGBA(picture, x, y), 0x1F1F29FF, 12);
+    EXPECT_GT(shown, 500) << "of 2500 sampled pixels";
+}
+
+TEST(SceneViewer, AMissingFileIsReportedWithStatusOne)
+{
+    ProcessResult result = RunProcess({SCENE_VIEWER, "/nonexistent/scene.fbx"}, "", true, {"ALSOFT_DRIVERS=null"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("scene-viewer: cannot show /nonexistent/scene.fbx"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("Cannot load fbx: "), std::string::npos) << result.out;
+}

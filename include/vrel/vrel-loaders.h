@@ -2,6 +2,7 @@
 // Each returns the record its module allocated (the caller owns it), or null where the module does.
 // Nothing is cached: loading a path twice loads it twice.
 #pragma once
+#include "vrel/vrel-fbx.h"
 #include "vrel/vrel-font.h"
 #include "vrel/vrel-image.h"
 #include "vrel/vrel-music.h"
@@ -21,3 +22,4 @@ Font* LoadFontCustom(const char* path, s16 characterWidth, s16 characterHeight, 
 Font* LoadFontCustom(const char* path, s16 characterWidth, s16 characterHeight, s16 charactersPerRow,
                      const char* characters); // linear filtering, only these characters; null text gives null
 Sprite* LoadSprite(const char* path, short frameWidth, short frameHeight); // never null: a missing or too small picture is one frame
+Scene* LoadFBX(const char* path); // FBX_Load: null when the file cannot be read

@@ -9,6 +9,7 @@ Image* LoadImagePNG(PNGFile* png, vrx::TextureFilterModes filter) { return Image
 Sound* LoadSound(const char* path) { return Sound_Load(path); }
 Music* LoadOgg(const char* path) { return Music_LoadOgg(path); }
 Music* LoadWav(const char* path) { return Music_LoadWav(path); }
+Scene* LoadFBX(const char* path) { return FBX_Load(path); }
 
 Font* LoadFont(const char* path, s16 characterWidth, s16 characterHeight, char firstCharacter)
 {
