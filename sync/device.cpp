@@ -241,6 +241,8 @@ static int save_track(const sync_track* track, const char* path)
     return 0;
 }
 
+const char* sync_track_file_name(const char* base, const char* name) { return sync_track_path(base, name); }
+
 int sync_read_track_file(const char* path, sync_track* track)
 {
     return _sync_read_track(defaultCallbacks, path, track) == 0 ? 0 : -1;

@@ -39,5 +39,6 @@ sync_track* sync_get_track(sync_device* device, const char* name);    // created
 int sync_save_tracks(const sync_device* device);                      // saves every track it can; -1 when any failed (told on stderr)
 
 // Track file reading and writing on their own, for tools (path is used as given).
+const char* sync_track_file_name(const char* base, const char* name); // "<base>_<encoded name>.track"; the next call overwrites it
 int sync_read_track_file(const char* path, sync_track* track);        // 0, or -1 (missing or damaged: track left empty)
 int sync_write_track_file(const sync_track* track, const char* path); // 0, or -1

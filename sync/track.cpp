@@ -107,7 +107,7 @@ static std::string _sync_include_line(const char* headerPath)
     return std::string("#include \"sync/track") + (dot ? dot : "") + "\"\n";
 }
 
-static std::string _sync_identifier(const char* name)
+std::string sync_track_identifier(const char* name)
 {
     std::string identifier = name;
     for (char& c : identifier)
@@ -148,7 +148,7 @@ void save_sync(const sync_track* track, const char* headerPath, const char* sour
         fclose(header);
         return;
     }
-    std::string identifier = _sync_identifier(track->name);
+    std::string identifier = sync_track_identifier(track->name);
     const char* id = identifier.c_str();
     fprintf(source, "static track_key %s_keys[] = {", id);
     for (int i = 0; i < track->num_keys; ++i) {

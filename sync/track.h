@@ -16,6 +16,7 @@
 // Export: start_save_sync, then save_sync once per track, then end_save_sync write a declaration
 // file and an implementation file that compile back into the same tracks (values to six decimals).
 #pragma once
+#include <string>
 
 enum key_type {
     KEY_STEP = 0,   // constant until the next key
@@ -48,3 +49,4 @@ void start_save_sync(const char* headerPath, const char* sourcePath); // creates
 void save_sync(const sync_track* track, const char* headerPath, const char* sourcePath); // appends one track
 void end_save_sync(const char* headerPath, const char* sourcePath);   // appends the closing line
 const char* key_type_to_string(key_type type);                       // "KEY_STEP".."KEY_RAMP", "" for others
+std::string sync_track_identifier(const char* name);                 // the C++ name the export gives a track (':' becomes '_')

@@ -19,11 +19,10 @@ TEST(FrameworkTour, PassesTheGateDrawsTheMenuAndEndsOnEscape)
     std::string shot = ScratchDir() + "/tour.png";
     std::string splashShot = ScratchDir() + "/tour-splash.png";
     // Hold the left mouse button (button A) over the window for 1.5 s to pass the gate.
-    std::string script = std::string("'") + FRAMEWORK_TOUR + "' & tour=$!; sleep 2; "
-                         "window=$(xdotool search --sync --name 'Press 2 to write sync tracks' | head -1); xdotool windowmove $window 0 0; sleep 0.3; "
-                         "import -window $window '" + splashShot + "'; "
-                         "xdotool mousemove --window $window 320 300 mousedown 1; sleep 1.5; xdotool mouseup 1; sleep 1; "
-                         "import -window $window '" + shot + "'; xdotool key --window $window Escape; wait $tour";
+    std::string script = std::string("'") + FRAMEWORK_TOUR + "' & tour=$!; sleep 2; " + ShellFindWindow() +
+                         ShellWindowShot(splashShot) +
+                         "xdotool mousemove --window $window 320 300 mousedown 1; sleep 1.5; xdotool mouseup 1; sleep 1; " +
+                         ShellWindowShot(shot) + "xdotool key --window $window Escape; wait $tour";
     ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out.substr(result.out.size() - 14), "DoProgramExit\n");
@@ -49,10 +48,8 @@ TEST(SceneViewer, ShowsARealFileAndEndsOnEscape)
 {
     std::string shot = ScratchDir() + "/viewer.png";
     std::string file = std::string(VREL_TESTDATA_DIR) + "/fbx/maya_cube_7500_binary.fbx";
-    std::string script = std::string("'") + SCENE_VIEWER + "' '" + file + "' & viewer=$!; sleep 1; "
-                         "window=$(xdotool search --sync --name 'Press 2 to write sync tracks' | head -1); "
-                         "xdotool windowmove $window 0 0; sleep 1; import -window $window '" + shot + "'; "
-                         "xdotool key --window $window Escape; wait $viewer";
+    std::string script = std::string("'") + SCENE_VIEWER + "' '" + file + "' & viewer=$!; sleep 1; " + ShellFindWindow() +
+                         "sleep 0.7; " + ShellWindowShot(shot) + "xdotool key --window $window Escape; wait $viewer";
     ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("\tMesh pCube1"), std::string::npos) << result.out;

@@ -46,4 +46,15 @@ float vrel_GetDeltaTime();        // seconds since the previous tick (0 during d
 // Input
 WiiController* vrel_GetController(int controllerNumber); // the one controller, for every number
 
+// Raw key presses, for tools that need more keys than the controller has. Character keys arrive as
+// their character code, the others as these codes. Each press (and each key repeat) calls back once,
+// after the controller has seen it.
+enum vrel_Key : int {
+    KeyF1 = 257, KeyF12 = 268,
+    KeyLeft = 356, KeyUp = 357, KeyRight = 358, KeyDown = 359,
+    KeyPageUp = 360, KeyPageDown = 361, KeyHome = 362, KeyEnd = 363, KeyInsert = 364,
+};
+typedef void (*vrel_KeyCallback)(int key);
+void vrel_SetKeyCallback(vrel_KeyCallback callback); // null stops the calls
+
 bool vrel_IsFlagSet(u32 flags, u32 flag); // true when the two words share a bit

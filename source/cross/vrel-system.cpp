@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "pc/pc-glut-input.h"
 #include "pc/pc-platform.h"
 
 void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
@@ -31,5 +32,7 @@ float vrel_GetElapsedSeconds() { return Platform_GetElapsedSeconds(); }
 float vrel_GetDeltaTime() { return Platform_GetDeltaTime(); }
 
 WiiController* vrel_GetController(int controllerNumber) { return Platform_GetController(controllerNumber); }
+
+void vrel_SetKeyCallback(vrel_KeyCallback callback) { GlutInput_SetKeyCallback(callback); }
 
 bool vrel_IsFlagSet(u32 flags, u32 flag) { return (flags & flag) != 0; }

@@ -7,6 +7,13 @@
 #include <cstddef>
 
 static WiiController* controller_ = nullptr;
+static vrel_KeyCallback keyCallback_ = nullptr;
+
+// Special keys arrive as 256 + their GLUT code (vrel_Key names the ones tools use).
+static const int SPECIAL_KEY_OFFSET = 256;
+static_assert(GLUT_KEY_PAGE_UP + SPECIAL_KEY_OFFSET == KeyPageUp && GLUT_KEY_LEFT + SPECIAL_KEY_OFFSET == KeyLeft &&
+                  GLUT_KEY_F1 + SPECIAL_KEY_OFFSET == KeyF1 && GLUT_KEY_INSERT + SPECIAL_KEY_OFFSET == KeyInsert,
+              "vrel_Key follows GLUT's special key codes");
 
 struct KeyButton {
     int key;
@@ -68,11 +75,13 @@ static void _GlutInput_SetStick(unsigned char key, bool down)
 }
 
 void GlutInput_SetController(WiiController* controller) { controller_ = controller; }
+void GlutInput_SetKeyCallback(vrel_KeyCallback callback) { keyCallback_ = callback; }
 
 void keyboardDown(unsigned char key, int, int)
 {
     _GlutInput_SetButton(_GlutInput_Lookup(characterKeys, key), true);
     _GlutInput_SetStick(key, true);
+    if (keyCallback_ != nullptr) keyCallback_(key);
 }
 
 void keyboardUp(unsigned char key, int, int)
@@ -81,7 +90,11 @@ void keyboardUp(unsigned char key, int, int)
     _GlutInput_SetStick(key, false);
 }
 
-void specialKeyDown(int key, int, int) { _GlutInput_SetButton(_GlutInput_Lookup(specialKeys, key), true); }
+void specialKeyDown(int key, int, int)
+{
+    _GlutInput_SetButton(_GlutInput_Lookup(specialKeys, key), true);
+    if (keyCallback_ != nullptr) keyCallback_(key + SPECIAL_KEY_OFFSET);
+}
 void specialKeyUp(int key, int, int) { _GlutInput_SetButton(_GlutInput_Lookup(specialKeys, key), false); }
 
 void mouseKey(int button, int state, int, int)

@@ -2,7 +2,10 @@
 #pragma once
 #include "vrel/vrel-controller.h"
 
+#include "vrel/vrel-system.h"
+
 void GlutInput_SetController(WiiController* controller); // the controller the callbacks feed
+void GlutInput_SetKeyCallback(vrel_KeyCallback callback); // told of every key press after the controller
 
 void keyboardDown(unsigned char key, int x, int y);  // character keys: buttons and the stick keys a, d, w, s
 void keyboardUp(unsigned char key, int x, int y);

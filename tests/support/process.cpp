@@ -74,6 +74,14 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     return result;
 }
 
+std::string ShellFindWindow()
+{
+    return "window=$(xdotool search --sync --name 'Press 2 to write sync tracks' | head -1); "
+           "xdotool windowmove $window 0 0; sleep 0.3; ";
+}
+
+std::string ShellWindowShot(const std::string& path) { return "import -window $window '" + path + "'; "; }
+
 void AnswerPromptsWithEndOfInput() { (void)!freopen("/dev/null", "r", stdin); }
 
 void AnswerPrompts(const std::string& answers)

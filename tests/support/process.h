@@ -17,5 +17,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
 std::string MakeTempDir();                                             // a fresh directory under /tmp
 std::string ScratchDir();                                              // one directory per test program, removed at exit
 bool RunShell(const std::string& command);                             // true when the command exits 0
+// Shell pieces for scripts that drive a program's window: the first sets $window to the GLUT window
+// (waiting for it) and moves it to the screen's corner, the second saves what the window shows.
+std::string ShellFindWindow();
+std::string ShellWindowShot(const std::string& path);
 void AnswerPromptsWithEndOfInput();                                     // in-process assertion prompts read end of input
 void AnswerPrompts(const std::string& answers);                          // in-process prompts read these lines

@@ -1,0 +1,97 @@
+// Save-to-screen latency of vantore-author: the table is written, and frames are drawn on the
+// runtime's 16 ms ticks (each tick asks the watcher for saves, as the tool's update does) until a
+// pixel shows the change. Beside it, the cost of one frame of the show. Run under a display.
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "author-session.h"
+#include "bench-common.h"
+#include "demo.h"
+#include "sync/vrel-syncplayer.h"
+#include "vrel/vrel-log.h"
+
+static const int SAVES = 41;
+static const double TICK_SECONDS = 0.016;
+
+static std::string Read(const char* path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The table with clear_i at row 271 set to a value (at row 300 it sets the background's brightness).
+static std::string WithBrightness(std::string table, const char* value)
+{
+    const std::string key = "      271  0.2          ramp";
+    table.replace(table.find(key), key.size(), std::string("      271  ") + value + "          ramp");
+    return table;
+}
+
+static unsigned char CornerRed()
+{
+    unsigned char rgba[4];
+    glFinish();
+    glReadPixels(600, 20, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return rgba[0];
+}
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(640, 480);
+    glutCreateWindow("bench-author");
+    Log_SetLevel(0);
+    static Demo demo;
+    demo.Init();
+    SyncPlayer_Pause(true);
+    SyncPlayer_SetRow(300);
+
+    std::string original = Read(VREL_SOURCE_DIR "/demo/choreography.tracks");
+    char folder[] = "/tmp/bench-author-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return 1;
+    std::string table = std::string(folder) + "/show.tracks";
+    std::ofstream(table) << original;
+    AuthorSession session;
+    AuthorSession_Open(&session, table);
+    session.overlay = false;
+
+    std::vector<double> latencies, frames;
+    srand(7);
+    for (int save = 0; save < SAVES; ++save) {
+        demo.Draw();
+        unsigned char before = CornerRed();
+        usleep(static_cast<useconds_t>(rand() % 16000)); // saves land anywhere within a tick
+        double saved = Now();
+        std::ofstream(table) << WithBrightness(original, save % 2 ? "0.3" : "0.9");
+        for (double tick = saved; Now() - saved < 1.0;) {
+            tick += TICK_SECONDS - fmod(Now() - saved, TICK_SECONDS);
+            while (Now() < tick) usleep(200);
+            if (AuthorSession_TableChanged(&session)) AuthorSession_Reload(&session);
+            double start = Now();
+            demo.Draw();
+            glutSwapBuffers();
+            unsigned char now = CornerRed();
+            frames.push_back(Now() - start);
+            if (now != before) {
+                latencies.push_back(Now() - saved);
+                break;
+            }
+        }
+    }
+    printf("vantore-author save to screen over %zu saves: median %.1f ms, worst %.1f ms (goals: 50 and 100 ms)\n",
+           latencies.size(), Median(latencies) * 1e3, Worst(latencies) * 1e3);
+    printf("  one frame of the show (draw, swap, read back): median %.1f ms, worst %.1f ms\n", Median(frames) * 1e3,
+           Worst(frames) * 1e3);
+    Shell("rm -rf " + std::string(folder));
+    return latencies.size() == SAVES ? 0 : 1;
+}

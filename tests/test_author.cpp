@@ -1,0 +1,181 @@
+// vantore-author: the show drawn from its table, live reload of good and broken edits, the transport
+// keys, writing the edits out; and synctool's plot of a table.
+#include <GL/gl.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "capture.h"
+#include "demo.h"
+#include "gl-fixture.h"
+#include "process.h"
+#include "sync/vrel-syncplayer.h"
+#include "track-table.h"
+#include "vrel/vrel-png.h"
+
+static const std::string AUTHOR = VANTORE_AUTHOR;
+static const std::string TABLE = std::string(VREL_SOURCE_DIR) + "/demo/choreography.tracks";
+
+static std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the author tool in the background, then the given shell steps against its window; the last
+// step ends it with Escape.
+static ProcessResult RunAuthor(const std::string& arguments, const std::string& steps)
+{
+    std::string script = "'" + AUTHOR + "' " + arguments + " & author=$!; " + ShellFindWindow() + "sleep 1; " + steps +
+                         "xdotool key --window $window Escape; wait $author";
+    return RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"}, VREL_SOURCE_DIR);
+}
+
+static PNGFile* Picture(const std::string& path)
+{
+    PNGFile* picture = nullptr;
+    CaptureStdout([&] { picture = PNG_ReadFile(path.c_str()); });
+    return picture;
+}
+
+// Pixels that differ between two pictures in the lower right part of the window, which the overlay
+// (its rows of track values and a reload error under them) leaves free.
+static int Differing(PNGFile* a, PNGFile* b)
+{
+    int differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 400; x < 640; ++x) differing += PNG_GetRGBA(a, x, y) != PNG_GetRGBA(b, x, y);
+    return differing;
+}
+
+static Demo demo;
+
+class AuthorPicture : public GLFixture {};
+
+TEST_F(AuthorPicture, StartedPausedAtARowItDrawsWhatTheShowDraws)
+{
+    std::string shot = ScratchDir() + "/author-300.png";
+    ProcessResult result = RunAuthor("--row 300 --paused", ShellWindowShot(shot));
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("started: row 300.00 (paused)"), std::string::npos) << result.out;
+    PNGFile* authored = Picture(shot);
+    ASSERT_NE(authored, nullptr);
+
+    CaptureStdout([] { demo.Init(); });
+    SyncPlayer_Pause(true);
+    SyncPlayer_SetRow(300);
+    demo.Draw();
+    std::string drawn = ScratchDir() + "/show-300.png";
+    ASSERT_TRUE(SavePNG(drawn));
+    PNGFile* show = Picture(drawn);
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(Differing(authored, show), 0);
+}
+
+TEST(AuthorReload, GoodEditsShowAtOnceAndBrokenOnesKeepThePicture)
+{
+    std::string copy = ScratchDir() + "/copy.tracks";
+    ASSERT_TRUE(RunShell("cp '" + TABLE + "' '" + copy + "'"));
+    std::string before = ScratchDir() + "/before.png", edited = ScratchDir() + "/edited.png";
+    std::string broken = ScratchDir() + "/broken.png", renamed = ScratchDir() + "/renamed.png";
+    // Row 300 is in the cube scene; "clear_i" scales its background. The first edit writes the file in
+    // place, the broken one appends a bad key, the last writes a new file and renames it over the table.
+    std::string steps = ShellWindowShot(before) +
+                        "sed -i 's/^      271  0.2          ramp$/      271  0.9          ramp/' '" + copy + "'; sleep 1; " +
+                        ShellWindowShot(edited) + "printf 'clear_i\\n    oops\\n' >> '" + copy + "'; sleep 1; " +
+                        ShellWindowShot(broken) + "cp '" + TABLE + "' '" + copy + ".new'; mv '" + copy + ".new' '" + copy +
+                        "'; sleep 1; " + ShellWindowShot(renamed);
+    ProcessResult result = RunAuthor("--row 300 --paused '" + copy + "'", steps);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    PNGFile *a = Picture(before), *b = Picture(edited), *c = Picture(broken), *d = Picture(renamed);
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_GT(Differing(a, b), 5000) << "the edit shows within a second";
+    EXPECT_EQ(Differing(b, c), 0) << "a broken table keeps the tracks";
+    EXPECT_EQ(Differing(a, d), 0) << "a save by rename is seen too";
+    EXPECT_NE(result.out.find("reloaded " + copy + ": clear_i\n"), std::string::npos) << result.out;
+    std::smatch where;
+    EXPECT_TRUE(std::regex_search(result.err, where, std::regex("copy\\.tracks:[0-9]+: a key needs exactly a row"))) << result.err;
+}
+
+TEST(AuthorTransport, SpaceAndTheArrowKeysMoveTheRow)
+{
+    std::string steps;
+    for (const char* key : {"Right", "Up", "Left", "Down", "Down", "Home", "space"})
+        steps += std::string("xdotool key --window $window ") + key + "; sleep 0.2; ";
+    ProcessResult result = RunAuthor("--row 100 --paused", steps);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const char* expected[] = {"started: row 100.00 (paused)", "beat on: row 104.00 (paused)", "bar on: row 120.00 (paused)",
+                              "beat back: row 116.00 (paused)", "bar back: row 100.00 (paused)",
+                              "bar back: row 84.00 (paused)", "start: row 0.00 (paused)", "playing: row 0.00"};
+    size_t at = 0;
+    for (const char* line : expected) {
+        at = result.out.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << result.out;
+    }
+}
+
+TEST(AuthorWriteOut, TrackFilesAndAGeneratedPairThatCompiles)
+{
+    std::string out = ScratchDir() + "/author-out";
+    ProcessResult result = RunAuthor("--paused --out '" + out + "'", "xdotool key --window $window 2; sleep 0.5; ");
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("wrote 23 track files"), std::string::npos) << result.out;
+    std::vector<TrackText> table;
+    std::string error;
+    ASSERT_TRUE(TrackTable_Read(TABLE.c_str(), &table, &error)) << error;
+    for (const TrackText& track : table) {
+        std::string file = out + "/" + sync_track_file_name("sync", track.name.c_str());
+        ProcessResult dump = RunProcess({SYNCTOOL, "dump", file});
+        ASSERT_EQ(dump.exitStatus, 0) << file << dump.err;
+        std::string expected = CaptureStdout([&] { TrackTable_Write(stdout, track.name.c_str(), track.keys.data(), static_cast<int>(track.keys.size())); });
+        EXPECT_EQ(dump.out, expected) << track.name;
+    }
+    EXPECT_TRUE(RunShell("g++ -std=c++17 -fsyntax-only -DSYNC_PLAYER -I'" + std::string(VREL_SOURCE_DIR) + "' -I'" + out + "' '" +
+                         out + "/sync_tracks.cpp'"));
+}
+
+TEST(AuthorOptions, BadOptionsExitWithTwoAndUsage)
+{
+    for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+             {"--row"}, {"--row", "x"}, {"--loop", "10"}, {"--loop", "20:10"}, {"--frobnicate"}, {"a.tracks", "b.tracks"}}) {
+        arguments.insert(arguments.begin(), AUTHOR);
+        ProcessResult result = RunProcess(arguments, "", true);
+        EXPECT_EQ(result.exitStatus, 2) << arguments[1];
+        EXPECT_NE(result.err.find("usage: vantore-author"), std::string::npos) << result.err;
+    }
+    ProcessResult help = RunProcess({AUTHOR, "--help"}, "", true);
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out.rfind("usage: vantore-author", 0), 0u);
+}
+
+TEST(SynctoolPlot, TheShowsTableAsAnSvgOfLanes)
+{
+    std::string svg = ScratchDir() + "/plot.svg";
+    ProcessResult result = RunProcess({SYNCTOOL, "plot", TABLE, svg});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(RunShell("xmllint --noout '" + svg + "'"));
+    std::string text = Read(svg);
+    int lanes = 0;
+    for (size_t at = text.find("<g class=\"lane\""); at != std::string::npos; at = text.find("<g class=\"lane\"", at + 1)) ++lanes;
+    EXPECT_EQ(lanes, 23);
+    std::vector<TrackText> table;
+    std::string error;
+    ASSERT_TRUE(TrackTable_Read(TABLE.c_str(), &table, &error));
+    for (const TrackText& track : table)
+        for (const track_key& key : track.keys)
+            EXPECT_NE(text.find("data-track=\"" + track.name + "\" data-row=\"" + std::to_string(key.row) + "\""), std::string::npos)
+                << track.name << " " << key.row;
+    EXPECT_NE(text.find(">scene 1</text>"), std::string::npos);
+
+    for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+             {"plot"}, {"plot", TABLE}, {"plot", TABLE, svg, "--from"}, {"plot", TABLE, svg, "--to", "x"},
+             {"plot", TABLE, svg, "--from", "100", "--to", "50"}, {"plot", TABLE, svg, "--sideways", "1"}}) {
+        arguments.insert(arguments.begin(), SYNCTOOL);
+        ProcessResult bad = RunProcess(arguments, "", true);
+        EXPECT_EQ(bad.exitStatus, 2) << arguments.size();
+        EXPECT_NE(bad.err.find("usage: synctool"), std::string::npos);
+    }
+}

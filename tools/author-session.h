@@ -1,0 +1,44 @@
+// author-session: the live side of vantore-author, apart from its window: the table that is watched
+// and reloaded, the show's tracks given the table's keys, the transport (pause, step, jump, loop),
+// the overlay, and writing the edited tracks out.
+//
+// The show reads its compiled-in tracks through pointers (track-registry); a loaded table gives each
+// of those tracks the table's keys. A table that does not parse leaves the tracks as they were and
+// keeps its error (file:line and what is wrong) until a good save replaces it. Saves are seen through
+// inotify on the table's folder, so editors that write a new file and rename it over the old one are
+// seen as well as those that write in place.
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include "track-table.h"
+
+struct AuthorSession {
+    std::string tablePath;
+    std::vector<TrackText> table;       // the keys the show draws with (the latest table that parsed)
+    std::set<std::string> changed;      // tracks whose keys the latest reload changed
+    std::string error;                  // the latest reload's error, empty when it parsed
+    int watch = -1;                     // inotify descriptor, -1 without
+    bool looping = false;
+    int loopFrom = 0, loopTo = 0;
+    bool overlay = true;
+};
+
+// Tracks
+bool AuthorSession_Open(AuthorSession* session, const std::string& tablePath); // reads and watches; false: error is set
+bool AuthorSession_Reload(AuthorSession* session);   // reads the table again; false (tracks kept) when it does not parse
+bool AuthorSession_TableChanged(AuthorSession* session); // true once for each save seen since the last call (never blocks)
+int AuthorSession_UnknownTracks(const AuthorSession& session, std::string* names); // table tracks the show does not have
+
+// Transport (the sync player's row and the music move together)
+void AuthorSession_Jump(double row);                 // to a row (not below 0), the music with it
+void AuthorSession_Step(double rows);                // by rows from the current one
+bool AuthorSession_JumpToSceneKey(bool forward);     // the previous or next key of the "scene" track; false at the end
+void AuthorSession_TogglePause();
+bool AuthorSession_Paused();
+void AuthorSession_KeepInLoop(const AuthorSession& session); // back to the loop's start once its end is passed
+
+// Drawing and writing
+void AuthorSession_DrawOverlay(const AuthorSession& session); // the debug menu: row, time, every track's value
+bool AuthorSession_WriteOut(const AuthorSession& session, const std::string& folder, std::string* error); // track files and a generated pair
