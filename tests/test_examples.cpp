@@ -29,9 +29,13 @@ TEST(FrameworkTour, PassesTheGateDrawsTheMenuAndEndsOnEscape)
 
     PNGFile* splash = PNG_ReadFile(splashShot.c_str());
     ASSERT_NE(splash, nullptr);
-    int lettersAtRest = 0;
-    for (int x = 0; x < 640; x += 2) lettersAtRest += Near(PNG_GetRGBA(splash, x, 240), 0xA9AFA6FF);
-    EXPECT_GT(lettersAtRest, 20) << "the splash's letters";
+    // The letters, at rest or swept (where the sweep is depends on how long start-up took).
+    int letterPixels = 0;
+    for (int x = 0; x < 640; x += 2) {
+        u32 pixel = PNG_GetRGBA(splash, x, 240);
+        letterPixels += Near(pixel, 0xA9AFA6FF) || Near(pixel, 0xF7FFAEFF);
+    }
+    EXPECT_GT(letterPixels, 40) << "the splash's letters";
 
     PNGFile* tour = PNG_ReadFile(shot.c_str());
     ASSERT_NE(tour, nullptr);

@@ -307,7 +307,9 @@ TEST(FbxImport, MissingAndDamagedFilesGiveTheReportAndNull)
     AnswerPromptsWithEndOfInput();
     std::string truncated = ScratchDir() + "/truncated.fbx";
     ASSERT_TRUE(RunShell("head -c 9000 '" + std::string(VREL_TESTDATA_DIR) + "/fbx/maya_cube_7500_binary.fbx' > '" + truncated + "'"));
-    for (std::string path : {std::string("/nonexistent/scene.fbx"), truncated}) {
+    // A file that once stopped the process inside assimp's own assertion (found by the fuzzer).
+    std::string assertion = std::string(VREL_SOURCE_DIR) + "/tests/regressions/fbx/crash-df2c7fe76354fa851d255c2d5c6b3599c75f08e8";
+    for (std::string path : {std::string("/nonexistent/scene.fbx"), truncated, assertion}) {
         std::string out;
         Scene* scene = reinterpret_cast<Scene*>(1);
         out = CaptureStdout([&] { scene = LoadFBX(path.c_str()); });

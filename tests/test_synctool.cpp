@@ -114,6 +114,9 @@ TEST_F(SynctoolTest, BadInputExitsWithOneNamingFileAndFault)
 
 TEST_F(SynctoolTest, SuccessfulCommandsLeakNothing)
 {
+#ifdef VREL_SANITIZE
+    GTEST_SKIP() << "in a sanitizer build LeakSanitizer checks synctool in every test that runs it";
+#endif
     // Leak checkers fail a tool that ends with loaded keys still allocated.
     const std::vector<std::string> commands[] = {
         {"dump", "sync_logo-3ApentaBorder.track", "sync_scene.track"},

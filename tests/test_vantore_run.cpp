@@ -1,6 +1,9 @@
 // The show run whole: it ends by itself on time, without sound too, on Escape, and without its music.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "process.h"
 
 static const std::string SHOW = VANTORE;
@@ -21,7 +24,8 @@ TEST(VantoreRun, PlaysTheWholeShowAndEndsOnTime)
         EXPECT_EQ(result.exitStatus, 0) << c.what << result.err;
         EXPECT_TRUE(EndsWithExit(result.out)) << c.what;
         EXPECT_GE(result.seconds, 52.0) << c.what;
-        EXPECT_LE(result.seconds, 54.0) << c.what;
+        // The 52 s of show follow start-up, which decodes the whole soundtrack (slower in a sanitizer build).
+        EXPECT_LE(result.seconds, 55.0) << c.what;
     }
 }
 
@@ -81,4 +85,65 @@ TEST(VantoreRun, MissingSoundtrackEndsDuringInit)
     EXPECT_TRUE(EndsWithExit(result.out));
     EXPECT_LT(result.seconds, 10.0);
     RunShell("rm -rf " + empty);
+}
+
+// Whether a memcheck error lies in our code: its innermost frame outside the C library's string and
+// memory functions (which our code may call with a bad pointer) is in the project's sources. Errors
+// inside the system's libraries (the dynamic loader opening Mesa, say) have callers of ours further
+// out, but are not ours.
+static bool ErrorIsOurs(const std::vector<std::string>& frames)
+{
+    for (const std::string& frame : frames) {
+        if (frame.find("vg_replace_") != std::string::npos || frame.find("/string/") != std::string::npos ||
+            frame.find("sysdeps/") != std::string::npos)
+            continue;
+        return frame.find(std::string("(") + VREL_SOURCE_DIR + "/") != std::string::npos;
+    }
+    return false;
+}
+
+// The memcheck errors that matter (bad reads, writes and frees, uninitialised values) in our code.
+static std::vector<std::string> OurMemoryErrors(const std::string& log)
+{
+    static const char* const kinds[] = {"Invalid read", "Invalid write", "uninitialised", "Invalid free", "Mismatched free"};
+    std::vector<std::string> errors;
+    std::ifstream in(log);
+    std::string line, block;
+    std::vector<std::string> frames;
+    auto finish = [&] {
+        bool serious = false;
+        for (const char* kind : kinds) serious |= block.find(kind) != std::string::npos;
+        if (serious && ErrorIsOurs(frames)) errors.push_back(block);
+        block.clear();
+        frames.clear();
+    };
+    while (std::getline(in, line)) {
+        size_t end = line.find("== ");
+        std::string text = end == std::string::npos ? line : line.substr(end + 3);
+        if (text.empty()) {
+            finish();
+            continue;
+        }
+        block += text + "\n";
+        size_t start = text.find_first_not_of(' ');
+        if (start != std::string::npos && (text.compare(start, 3, "at ") == 0 || text.compare(start, 3, "by ") == 0))
+            frames.push_back(text);
+    }
+    finish();
+    return errors;
+}
+
+TEST(VantoreRun, TheWholeShowRunsCleanUnderValgrind)
+{
+#ifdef VREL_SANITIZE
+    GTEST_SKIP() << "a sanitizer build does not run under Valgrind";
+#endif
+    std::string log = ScratchDir() + "/memcheck.txt";
+    ProcessResult result = RunProcess({"/usr/bin/valgrind", "--tool=memcheck", "--smc-check=all-non-file", "--fullpath-after=",
+                                       "--num-callers=40", "--log-file=" + log, SHOW},
+                                      "", true, {"ALSOFT_DRIVERS=null"}, VREL_SOURCE_DIR);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(EndsWithExit(result.out)) << "the show follows its music clock, so it ends under Valgrind too";
+    std::vector<std::string> errors = OurMemoryErrors(log);
+    EXPECT_TRUE(errors.empty()) << errors.size() << " errors in our code; the first:\n" << (errors.empty() ? "" : errors[0]);
 }

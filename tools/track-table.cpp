@@ -78,6 +78,11 @@ bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::stri
         *error = std::string(path) + ": cannot read the file";
         return false;
     }
+    return TrackTable_Parse(in, path, tracks, error);
+}
+
+bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks, std::string* error)
+{
     std::string line, fault;
     for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
         size_t start = line.find_first_not_of(" \t");
@@ -93,7 +98,7 @@ bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::stri
                  key.row <= tracks->back().keys.back().row)
             fault = "rows must be strictly ascending";
         if (!fault.empty()) {
-            *error = std::string(path) + ":" + std::to_string(lineNumber) + ": " + fault;
+            *error = name + ":" + std::to_string(lineNumber) + ": " + fault;
             return false;
         }
         tracks->back().keys.push_back(key);

@@ -8,6 +8,7 @@
 // Values are written in the shortest decimal form that reads back to the same float.
 #pragma once
 #include <cstdio>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct TrackText {
 };
 
 bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::string* error); // false with a message
+bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks,
+                      std::string* error); // the same from a stream; messages begin with name
 void TrackTable_Write(FILE* out, const char* name, const track_key* keys, int count);        // one track as text
 std::string TrackTable_FormatValue(float value);  // shortest decimal that reads back to the same float
 const char* TrackTable_TypeName(key_type type);   // "step", "linear", "smooth", "ramp"

@@ -283,5 +283,7 @@ int main(int argc, char** argv)
     }
     std::string ffmpeg;
     if (!_Prepare(options, &ffmpeg)) return EXIT_FAILED;
-    return _Capture(options, range, ffmpeg);
+    int status = _Capture(options, range, ffmpeg);
+    vrel_CheckLeaks();
+    return status;
 }

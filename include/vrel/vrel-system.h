@@ -29,6 +29,7 @@ typedef std::function<void()> vrel_Callback;
 void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
                      vrel_Callback update, vrel_Callback draw, u32 flags); // does not return while the program runs
 [[noreturn]] void vrel_DoProgramExit();                                    // logs "DoProgramExit", releases audio, exits 0
+void vrel_CheckLeaks(); // AddressSanitizer builds: the leak check, now (the exit path runs it); nothing otherwise
 
 // Screen and time
 u16 vrel_GetScreenWidth();        // logical screen width, always 640

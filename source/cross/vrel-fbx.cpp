@@ -17,12 +17,25 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-log.h"
 
 static const char* const SOURCE_PATH = "source/cross/vrel-fbx";
+
+// assimp's assertion handler ends the process, and in the library Debian ships its assertions are on:
+// a damaged file can reach one (a fuzzer found one in the FBX converter). This definition takes the
+// library's place (the library calls it through its exported symbol) and turns the failed assertion
+// into an exception, which assimp's import catches and reports as its error text, like any other.
+namespace Assimp {
+void aiAssertViolation(const char* expression, const char* file, int line)
+{
+    throw std::runtime_error(std::string("assimp's own check failed at ") + file + ":" + std::to_string(line) + ": " +
+                             expression);
+}
+} // namespace Assimp
 static const char* const LIGHT_TYPE_NAMES[] = {"point", "directional", "spot", "area or volumetric"};
 
 // How the file's space maps onto the framework's: metres, right-handed, Y up.
@@ -393,7 +406,7 @@ static void _FBX_LoadMeshes(FBXImport& import, Node* node, const aiNode* source,
         if (i > 0) {
             holder = Node_Create();
             Material* material = _FBX_SharedMaterial(import, mesh->mMaterialIndex);
-            holder->name = material->name;
+            holder->name = _FBX_CopyName(aiString(material->name));
             Scene_AddChildNode(import.scene, node, holder);
             Indent(depth);
             Log_InfoF("\tmaterial %s of mesh %s on its own child node\n", material->name, mesh->mName.C_Str());
@@ -436,7 +449,7 @@ static bool _FBX_LoadNode(FBXImport& import, Node* parent, const aiNode* source,
         VREL_ASSERT_FAIL(SOURCE_PATH, "No scene to load nodes to");
         return false;
     }
-    Node* node = Node_Create();
+    Node* node = new Node(); // zero-filled: Node_SetTransform gives it its only transform
     vec3 position, rotation;
     _FBX_NodeTransform(import, source->mTransformation, parent == nullptr, &position, &rotation);
     Node_SetTransform(node, _FBX_CopyName(source->mName), position, rotation);

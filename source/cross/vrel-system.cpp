@@ -13,6 +13,7 @@ void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Ca
 }
 
 void vrel_DoProgramExit() { Platform_DoProgramExit(); }
+void vrel_CheckLeaks() { Platform_CheckLeaks(); }
 
 u16 vrel_GetScreenWidth() { return Platform_GetSingleton()->screenWidth; }
 u16 vrel_GetScreenHeight() { return Platform_GetSingleton()->screenHeight; }

@@ -16,6 +16,17 @@
 #include <cstdlib>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VREL_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VREL_LEAK_CHECK 1
+#endif
+#endif
+#ifdef VREL_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "pc/pc-glut-input.h"
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-log.h"
@@ -271,10 +282,21 @@ void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Call
     glutMainLoop();
 }
 
+// At exit the GL driver is unloaded before the sanitizer's own leak check runs, and what the driver
+// kept would be reported from an unknown module; checked here, while it is loaded, such reports name
+// the driver and its suppression applies.
+void Platform_CheckLeaks()
+{
+#ifdef VREL_LEAK_CHECK
+    __lsan_do_leak_check();
+#endif
+}
+
 void Platform_DoProgramExit()
 {
     Log_Info("DoProgramExit\n");
     _Platform_CloseAudio();
+    Platform_CheckLeaks();
     exit(0);
 }
 

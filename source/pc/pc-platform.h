@@ -20,6 +20,7 @@ struct PlatformViewport {
 void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
                    vrel_Callback update, vrel_Callback draw, u32 flags); // enters the GLUT main loop
 [[noreturn]] void Platform_DoProgramExit();                              // the one exit path, status 0
+void Platform_CheckLeaks();                                              // sanitizer builds: the leak check, now
 
 // Queries
 Platform* Platform_GetSingleton();
