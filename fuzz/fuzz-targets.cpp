@@ -64,12 +64,13 @@ static size_t _Fuzz_Read(void* destination, size_t size, size_t count, void* han
 
 static int _Fuzz_Close(void*) { return 0; }
 
+static const sync_io_cb memoryCallbacks = {_Fuzz_Open, _Fuzz_Read, _Fuzz_Close};
+
 static int _Fuzz_TrackFile(const uint8_t* data, size_t size)
 {
     memoryInput = {data, size, 0};
-    static const sync_io_cb callbacks = {_Fuzz_Open, _Fuzz_Read, _Fuzz_Close};
     sync_device* device = sync_create_device("sync");
-    sync_set_io_cb(device, &callbacks);
+    sync_set_io_cb(device, &memoryCallbacks);
     sync_track* track = sync_get_track(device, "fuzz");
     // Whatever was read must evaluate anywhere: before, between and after the keys, and beyond ints.
     for (double row : {-1e300, -1.0, 0.0, 0.5, 7.25, 1e6, 3e9, 1e300, static_cast<double>(NAN)}) sync_get_val(track, row);
@@ -180,8 +181,7 @@ static int _Fuzz_TrackPath(const uint8_t* data, size_t size)
     sync_device* device = sync_create_device(base.c_str());
     if (device != nullptr) {
         memoryInput = {data, 0, 0};
-        static const sync_io_cb callbacks = {_Fuzz_Open, _Fuzz_Read, _Fuzz_Close};
-        sync_set_io_cb(device, &callbacks);
+        sync_set_io_cb(device, &memoryCallbacks);
         sync_get_track(device, name.c_str());
         sync_destroy_device(device);
     }

@@ -114,11 +114,18 @@ void SyncPlayer_Pause(bool pause)
 
 void SyncPlayer_SetRow(int row) { SyncPlayer_SetFractionalRow(static_cast<double>(row)); }
 
+// A music that ended by itself stays stopped: a jump back into it while the show plays starts it
+// again. A row past its end cannot be played (the music refuses the time): the music stops, and
+// the clock runs on from the row as it does after the music's end.
 void SyncPlayer_SetFractionalRow(double row)
 {
+    double seconds = row / instance->rowsPerSecond;
+    if (instance->state == SyncPlaying && Music_GetStatus(instance->music) == Stopped) Music_Play(instance->music, false);
     instance->currentRow = row;
-    Music_SetElapsedSeconds(instance->music, static_cast<float>(instance->currentRow / instance->rowsPerSecond));
-    _SyncPlayer_SetClock(instance, instance->currentRow / instance->rowsPerSecond);
+    Music_SetElapsedSeconds(instance->music, static_cast<float>(seconds));
+    bool reached = fabs(Music_GetElapsedSeconds(instance->music) - seconds) <= 0.5;
+    if (instance->state != SyncStopped && !reached) Music_Stop(instance->music);
+    _SyncPlayer_SetClock(instance, seconds);
 }
 
 void SyncPlayer_UpdateRow()

@@ -49,7 +49,7 @@ void SyncPlayer_SetRowsPerBeat(int rowsPerBeat);                        // recom
 void SyncPlayer_StartSync();      // starts the music and the row clock
 void SyncPlayer_Play();
 void SyncPlayer_Pause(bool pause);
-void SyncPlayer_SetRow(int row);  // jumps to a row and moves the music to its time
+void SyncPlayer_SetRow(int row);  // jumps to a row and moves the music to its time (restarting one that ended)
 void SyncPlayer_SetFractionalRow(double row); // the same for a row between two rows (frame-exact capture)
 void SyncPlayer_UpdateRow();      // the row follows the music's position
 

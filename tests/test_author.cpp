@@ -2,9 +2,7 @@
 // keys, writing the edits out; and synctool's plot of a table.
 #include <GL/gl.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "capture.h"
 #include "demo.h"
@@ -16,14 +14,6 @@
 
 static const std::string AUTHOR = VANTORE_AUTHOR;
 static const std::string TABLE = std::string(VREL_SOURCE_DIR) + "/demo/choreography.tracks";
-
-static std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs the author tool in the background, then the given shell steps against its window; the last
 // step ends it with Escape.
@@ -157,7 +147,7 @@ TEST(SynctoolPlot, TheShowsTableAsAnSvgOfLanes)
     ProcessResult result = RunProcess({SYNCTOOL, "plot", TABLE, svg});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_TRUE(RunShell("xmllint --noout '" + svg + "'"));
-    std::string text = Read(svg);
+    std::string text = ReadFile(svg);
     int lanes = 0;
     for (size_t at = text.find("<g class=\"lane\""); at != std::string::npos; at = text.find("<g class=\"lane\"", at + 1)) ++lanes;
     EXPECT_EQ(lanes, 23);

@@ -2,8 +2,6 @@
 // bytes on a second run, a video ffprobe confirms, and its option errors.
 #include <GL/gl.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "capture.h"
 #include "demo.h"
@@ -19,14 +17,6 @@ static ProcessResult Capture(const std::vector<std::string>& options, const std:
     std::vector<std::string> arguments = {CAPTURE};
     arguments.insert(arguments.end(), options.begin(), options.end());
     return RunProcess(arguments, "", true, environment, VREL_SOURCE_DIR);
-}
-
-static std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 static std::string FramePath(const std::string& folder, int index)
@@ -62,7 +52,7 @@ TEST_F(CaptureTest, FiftyFramesAndTheSoundtracksRange)
     EXPECT_EQ(result.out.find("fps"), std::string::npos) << "no progress line without a terminal";
     EXPECT_TRUE(RunShell("test -f '" + FramePath(folder, 49) + "' && ! test -e '" + FramePath(folder, 50) + "'"));
     // Five seconds of the soundtrack: 44100 frames a second, stereo, 16-bit, after a 44-byte header.
-    EXPECT_NEAR(static_cast<double>(Bytes(folder + "/soundtrack.wav").size()), 44 + 5.0 * 44100 * 4, 8);
+    EXPECT_NEAR(static_cast<double>(ReadFile(folder + "/soundtrack.wav").size()), 44 + 5.0 * 44100 * 4, 8);
 }
 
 TEST_F(CaptureTest, FramesEqualTheRealTimeDrawingAtTheirRows)
@@ -102,7 +92,7 @@ TEST_F(CaptureTest, ASecondCaptureGivesIdenticalFrames)
     std::string again = ScratchDir() + "/again";
     ASSERT_EQ(Capture({"--png", again, "--from", "240", "--to", "280", "--fps", "10", "--size", "320x240"}).exitStatus, 0);
     for (int index = 0; index < 50; ++index)
-        EXPECT_EQ(Bytes(FramePath(folder, index)), Bytes(FramePath(again, index))) << "frame " << index;
+        EXPECT_EQ(ReadFile(FramePath(folder, index)), ReadFile(FramePath(again, index))) << "frame " << index;
 }
 
 TEST(CaptureVideo, AnMP4OfTheRightLengthWithSound)
@@ -113,7 +103,7 @@ TEST(CaptureVideo, AnMP4OfTheRightLengthWithSound)
     std::string probe = ScratchDir() + "/probe.txt";
     ASSERT_TRUE(RunShell("ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames "
                          "-show_entries format=duration -of default=noprint_wrappers=1 '" + video + "' > '" + probe + "'"));
-    std::string text = Bytes(probe);
+    std::string text = ReadFile(probe);
     EXPECT_NE(text.find("codec_name=h264\ncodec_type=video\nnb_read_frames=50\n"), std::string::npos) << text;
     EXPECT_NE(text.find("codec_name=aac\ncodec_type=audio\n"), std::string::npos) << text;
     size_t at = text.find("duration=");

@@ -144,6 +144,18 @@ static void ExpectRowGoesOnPastTheMusicsEnd(const char* what)
     usleep(100000);
     SyncPlayer_UpdateRow();
     EXPECT_EQ(SyncPlayer_GetRow(), held) << what;
+    // Playing again, a jump back into the music starts it; a jump past its end keeps it stopped and
+    // the row runs on from there.
+    SyncPlayer_Pause(false);
+    SyncPlayer_SetRow(2);
+    EXPECT_EQ(Music_GetStatus(music), Playing) << what;
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.25f, 0.05f) << what;
+    SyncPlayer_SetRow(40);
+    EXPECT_EQ(Music_GetStatus(music), Stopped) << what;
+    usleep(50000);
+    SyncPlayer_UpdateRow();
+    EXPECT_GT(SyncPlayer_GetRow(), 40.0) << what;
+    EXPECT_LT(SyncPlayer_GetRow(), 45.0) << what;
     SyncPlayer_Disconnect();
 }
 

@@ -15,7 +15,6 @@
 #include "sync/vrel-syncplayer.h"
 #include "track-registry.h"
 #include "vrel/vrel-gui.h"
-#include "vrel/vrel-music.h"
 
 static const u32 OVERLAY_BACKGROUND = 0x00000000;
 static const u32 OVERLAY_TEXT = 0xFFFFFFFF;
@@ -118,22 +117,7 @@ int AuthorSession_UnknownTracks(const AuthorSession& session, std::string* names
 // ---------------------------------------------------------------------------------------------
 // Transport
 
-// After the music's end a stopped source does not play by itself: a jump back into it while the
-// show runs starts it again. A row past the music's end cannot be played: the music stays stopped
-// and the player's clock runs on from the row.
-void AuthorSession_Jump(double row)
-{
-    if (row < 0.0) row = 0.0;
-    SyncPlayer* player = _SyncPlayer_GetSingleton();
-    bool restart = player->state == SyncPlaying && Music_GetStatus(player->music) == Stopped;
-    if (restart) Music_Play(player->music, false);
-    SyncPlayer_SetFractionalRow(row);
-    double seconds = row / player->rowsPerSecond;
-    if (restart && fabs(Music_GetElapsedSeconds(player->music) - seconds) > 0.5) {
-        Music_Stop(player->music);
-        SyncPlayer_SetFractionalRow(row);
-    }
-}
+void AuthorSession_Jump(double row) { SyncPlayer_SetFractionalRow(row < 0.0 ? 0.0 : row); }
 
 void AuthorSession_Step(double rows) { AuthorSession_Jump(floor(SyncPlayer_GetRow() + 0.5) + rows); }
 

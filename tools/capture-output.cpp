@@ -1,8 +1,9 @@
 // Capture outputs: the frame writer thread, ffmpeg on a pipe, PNG frames and the soundtrack's range.
 #include "capture-output.h"
 
+#include "png-writer.h"
+
 #include <fcntl.h>
-#include <png.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -163,25 +164,8 @@ bool PngOutput_WriteFrame(const std::string& folder, const CaptureRange& range, 
 {
     char name[32];
     snprintf(name, sizeof(name), "/%06d.png", index);
-    FILE* file = fopen((folder + name).c_str(), "wb");
-    if (file == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 1); // speed over size: the sequence is an intermediate
-    png_set_IHDR(png, info, range.width, range.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    size_t rowBytes = static_cast<size_t>(range.width) * 3;
-    for (int y = range.height - 1; y >= 0; --y) png_write_row(png, frame.data() + rowBytes * y);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return fclose(file) == 0;
+    // Speed over size: the sequence is an intermediate.
+    return PngWriter_Write((folder + name).c_str(), range.width, range.height, 3, frame.data(), true, 1);
 }
 
 // Decodes the soundtrack's range and writes it as 16-bit PCM.

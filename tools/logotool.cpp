@@ -1,13 +1,13 @@
-// logotool: draws a pixel-art PNG (RGBA, libpng) from text art with one character per pixel.
+// logotool: draws a pixel-art PNG (RGBA) from text art with one character per pixel.
 // Usage: logotool ART.txt OUTPUT.png
 //
 // Lines starting with '#' are comments. Pixels: '.' transparent, '#' white, '+' light grey, '-' mid grey.
-#include <png.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "png-writer.h"
 
 struct PixelRow {
     char symbol;
@@ -34,27 +34,6 @@ static int fail(const std::string& message)
     return 1;
 }
 
-static bool _Logo_Write(const char* path, int width, int height, const std::vector<unsigned char>& rgba)
-{
-    FILE* file = fopen(path, "wb");
-    if (file == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, rgba.data() + static_cast<size_t>(y) * width * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return fclose(file) == 0;
-}
-
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -78,6 +57,6 @@ int main(int argc, char** argv)
             rgba.insert(rgba.end(), pixel, pixel + 4);
         }
     }
-    if (!_Logo_Write(argv[2], width, height, rgba)) return fail(std::string("cannot write ") + argv[2]);
+    if (!PngWriter_Write(argv[2], width, height, 4, rgba.data(), false)) return fail(std::string("cannot write ") + argv[2]);
     return 0;
 }

@@ -45,12 +45,7 @@ static void _Viewer_PrepareNode(Node* node)
 static void _Viewer_Bounds(Node* node, vec3* low, vec3* high)
 {
     glPushMatrix();
-    const Transform* t = node->transform;
-    glTranslatef(t->position.x, t->position.y, t->position.z);
-    glRotatef(t->rotation.x, 1, 0, 0);
-    glRotatef(t->rotation.y, 0, 1, 0);
-    glRotatef(t->rotation.z, 0, 0, 1);
-    glScalef(t->scale.x, t->scale.y, t->scale.z);
+    Node_ApplyTransform(node);
     if (node->mesh != nullptr) {
         float m[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, m);

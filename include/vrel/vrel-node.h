@@ -72,3 +72,4 @@ Node* Node_Create(); // zero transform, no content, no name, no children
 void Node_SetTransform(Node* node, const char* name, vec3 position, vec3 rotation); // a new transform, scale 1
 void Node_SetContent(Node* node, const char* name, Mesh* mesh, Material* material); // a new zero transform; light kept
 void Node_Draw(Node* node); // transform, material and mesh; leaves the transform applied for the children
+void Node_ApplyTransform(const Node* node); // the transform step of Node_Draw alone (on the current matrix)

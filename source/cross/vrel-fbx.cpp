@@ -285,10 +285,7 @@ static Mesh* _FBX_LoadMesh(const aiMesh* source, float metres)
     }
     if (skipped > 0) Log_InfoF("\tMesh %s: %u point, line or damaged faces skipped\n", source->mName.C_Str(), skipped);
     _FBX_ClearUnfilled(mesh, vertex);
-    size_t length = source->mName.length;
-    char* name = new char[length + 1];
-    memcpy(name, source->mName.C_Str(), length + 1);
-    mesh->name = name;
+    mesh->name = _FBX_CopyName(source->mName);
     return mesh;
 }
 

@@ -103,7 +103,7 @@ static void _Node_InverseTranspose(const float m[4][4], float result[4][4])
         for (int r = 0; r < 4; ++r) result[c][r] = inverse[r * 4 + c] / determinant;
 }
 
-void Node_Draw(Node* node)
+void Node_ApplyTransform(const Node* node)
 {
     const Transform* t = node->transform;
     glTranslatef(t->position.x, t->position.y, t->position.z);
@@ -111,6 +111,11 @@ void Node_Draw(Node* node)
     glRotatef(t->rotation.y, 0.0f, 1.0f, 0.0f);
     glRotatef(t->rotation.z, 0.0f, 0.0f, 1.0f);
     glScalef(t->scale.x, t->scale.y, t->scale.z);
+}
+
+void Node_Draw(Node* node)
+{
+    Node_ApplyTransform(node);
     if (node->mesh == nullptr) return;
     if (node->material != nullptr) {
         Material_Apply(node->material);

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-static std::string _ReadFile(const std::string& path)
+std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -68,8 +68,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     ProcessResult result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = _ReadFile(outPath);
-    result.err = _ReadFile(errPath);
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
     RunShell("rm -rf " + directory);
     return result;
 }

@@ -14,6 +14,7 @@ struct ProcessResult {
 // extraEnvironment entries ("NAME=value") are added to the inherited environment.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText = "", bool closeStdin = false,
                          const std::vector<std::string>& extraEnvironment = {}, const std::string& workingDirectory = "");
+std::string ReadFile(const std::string& path);                         // the whole file, "" when unreadable
 std::string MakeTempDir();                                             // a fresh directory under /tmp
 std::string ScratchDir();                                              // one directory per test program, removed at exit
 bool RunShell(const std::string& command);                             // true when the command exits 0
