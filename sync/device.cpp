@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "vrel/vrel-assert.h"
+#include "vrel/vrel-file.h"
 
 static const char* const SOURCE_PATH = "sync/device";
 static const int PATH_BUFFER_SIZE = 4096;
@@ -214,31 +216,28 @@ static int _sync_read_track(const sync_io_cb& io, const char* path, sync_track* 
     return 0;
 }
 
-static void _sync_write_le32(FILE* file, uint32_t value)
+static void _sync_put_le32(std::string* bytes, uint32_t value)
 {
-    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-    fwrite(bytes, 1, 4, file);
+    for (int shift = 0; shift < 32; shift += 8) bytes->push_back(static_cast<char>(value >> shift));
 }
 
+// The whole file is built first and saved through a temporary, so a failed save (a full disk, a file
+// size limit) leaves the old file as it was instead of a truncated one.
 static int save_track(const sync_track* track, const char* path)
 {
-    if (_sync_path_climbs(path)) return -1;
     if (create_leading_dirs(path) != 0) return -1;
-    FILE* file = fopen(path, "wb");
-    if (file == nullptr) return -1;
-    _sync_write_le32(file, static_cast<uint32_t>(track->num_keys));
+    std::string bytes;
+    bytes.reserve(4 + 9 * static_cast<size_t>(track->num_keys > 0 ? track->num_keys : 0));
+    _sync_put_le32(&bytes, static_cast<uint32_t>(track->num_keys));
     for (int i = 0; i < track->num_keys; ++i) {
         const track_key& key = track->keys[i];
         uint32_t valueBits;
         memcpy(&valueBits, &key.value, sizeof(valueBits));
-        _sync_write_le32(file, static_cast<uint32_t>(key.row));
-        _sync_write_le32(file, valueBits);
-        unsigned char type = static_cast<unsigned char>(key.type & 0xFF);
-        fwrite(&type, 1, 1, file);
+        _sync_put_le32(&bytes, static_cast<uint32_t>(key.row));
+        _sync_put_le32(&bytes, valueBits);
+        bytes.push_back(static_cast<char>(key.type & 0xFF));
     }
-    fclose(file);
-    return 0;
+    return vrel_SaveFile(path, bytes.data(), bytes.size());
 }
 
 const char* sync_track_file_name(const char* base, const char* name) { return sync_track_path(base, name); }
@@ -248,6 +247,19 @@ int sync_read_track_file(const char* path, sync_track* track)
     return _sync_read_track(defaultCallbacks, path, track) == 0 ? 0 : -1;
 }
 int sync_write_track_file(const sync_track* track, const char* path) { return save_track(track, path); }
+
+// The climb is judged on the file's own name, before the folder is put in front: a folder's depth
+// must not let a name's ".." segments leave it.
+int sync_save_track_in(const char* folder, const char* base, const sync_track* track)
+{
+    const char* name = sync_track_path(base, track->name);
+    if (_sync_path_climbs(name)) {
+        fprintf(stderr, "sync: refusing track %s: its file would leave the folder %s\n", track->name, folder);
+        return -1;
+    }
+    std::string path = std::string(folder) + "/" + name;
+    return save_track(track, path.c_str());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Device
@@ -336,7 +348,7 @@ int sync_save_tracks(const sync_device* device)
             fprintf(stderr, "sync: not saving track %s: its file %s could not be read and is kept as it is\n",
                     track->name, path);
             result = -1;
-        } else if (save_track(track, path) != 0) {
+        } else if (_sync_path_climbs(path) || save_track(track, path) != 0) {
             fprintf(stderr, "sync: could not save track %s to %s\n", track->name, path);
             result = -1;
         }

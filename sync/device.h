@@ -41,4 +41,8 @@ int sync_save_tracks(const sync_device* device);                      // saves e
 // Track file reading and writing on their own, for tools (path is used as given).
 const char* sync_track_file_name(const char* base, const char* name); // "<base>_<encoded name>.track"; the next call overwrites it
 int sync_read_track_file(const char* path, sync_track* track);        // 0, or -1 (missing or damaged: track left empty)
-int sync_write_track_file(const sync_track* track, const char* path); // 0, or -1
+int sync_write_track_file(const sync_track* track, const char* path); // 0, or -1 (the old file kept)
+int sync_save_track_in(const char* folder, const char* base, const sync_track* track); // folder/<base>_<encoded name>.track; -1 (told on stderr) for a name that climbs out of folder
+//
+// Every save writes a temporary file beside the target and renames it over the target only when
+// every write and the close succeeded: a failed save leaves the old file as it was.

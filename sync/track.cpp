@@ -1,13 +1,16 @@
 // Sync track evaluation and the export of tracks as generated source.
 #include "sync/track.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "vrel/vrel-assert.h"
+#include "vrel/vrel-file.h"
 
 static const char* const SOURCE_PATH = "sync/track";
 
@@ -115,15 +118,61 @@ std::string sync_track_identifier(const char* name)
     return identifier;
 }
 
+// printf into a growing text.
+static void _sync_appendf(std::string* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static void _sync_appendf(std::string* text, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    int length = vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    if (length > 0) {
+        size_t at = text->size();
+        text->resize(at + static_cast<size_t>(length) + 1);
+        vsnprintf(&(*text)[at], static_cast<size_t>(length) + 1, format, again);
+        text->resize(at + static_cast<size_t>(length));
+    }
+    va_end(again);
+}
+
+static std::string _sync_header_opening(const char* headerPath)
+{
+    return "// sync data declaration\n#ifdef SYNC_PLAYER\n#pragma once\n" + _sync_include_line(headerPath);
+}
+
+static std::string _sync_source_opening(const char* headerPath)
+{
+    return "// sync data implementation\n#ifdef SYNC_PLAYER\n" + _sync_include_line(headerPath);
+}
+
+static const char* const SYNC_CLOSING = "#endif\n // SYNC_PLAYER";
+
+// One track's declaration and definition.
+static void _sync_track_text(const sync_track* track, std::string* header, std::string* source)
+{
+    std::string identifier = sync_track_identifier(track->name);
+    const char* id = identifier.c_str();
+    _sync_appendf(source, "static track_key %s_keys[] = {", id);
+    for (int i = 0; i < track->num_keys; ++i) {
+        const track_key& key = track->keys[i];
+        _sync_appendf(source, "{ %d, %f, %s}, ", key.row, static_cast<double>(key.value), key_type_to_string(key.type));
+    }
+    _sync_appendf(source, "};\n");
+    _sync_appendf(header, "extern sync_track* %s;\n", id);
+    _sync_appendf(source, "static sync_track %s_array = { \"%s\", %s_keys,%d};\n", id, track->name, id, track->num_keys);
+    _sync_appendf(source, "sync_track* %s = &%s_array;\n", id, id);
+}
+
 void start_save_sync(const char* headerPath, const char* sourcePath)
 {
-    std::string include = _sync_include_line(headerPath);
     FILE* header = fopen(headerPath, "w");
     if (header == nullptr) {
         printf("Cannot write tracks: No such directory/file %s\n", headerPath);
         return;
     }
-    fprintf(header, "// sync data declaration\n#ifdef SYNC_PLAYER\n#pragma once\n%s", include.c_str());
+    fputs(_sync_header_opening(headerPath).c_str(), header);
     fclose(header);
 
     FILE* source = fopen(sourcePath, "w");
@@ -131,7 +180,7 @@ void start_save_sync(const char* headerPath, const char* sourcePath)
         perror("Error opening file");
         return;
     }
-    fprintf(source, "// sync data implementation\n#ifdef SYNC_PLAYER\n%s", include.c_str());
+    fputs(_sync_source_opening(headerPath).c_str(), source);
     fclose(source);
 }
 
@@ -148,19 +197,10 @@ void save_sync(const sync_track* track, const char* headerPath, const char* sour
         fclose(header);
         return;
     }
-    std::string identifier = sync_track_identifier(track->name);
-    const char* id = identifier.c_str();
-    fprintf(source, "static track_key %s_keys[] = {", id);
-    for (int i = 0; i < track->num_keys; ++i) {
-        const track_key& key = track->keys[i];
-        fprintf(source, "{ %d, %f, %s}, ", key.row, static_cast<double>(key.value), key_type_to_string(key.type));
-    }
-    fprintf(source, "};\n");
-    fprintf(header, "extern sync_track* %s;\n", id);
-    fprintf(source, "static sync_track %s_array = { \"%s\", ", id, track->name);
-    fprintf(source, "%s_keys", id);
-    fprintf(source, ",%d};\n", track->num_keys);
-    fprintf(source, "sync_track* %s = &%s_array;\n", id, id);
+    std::string headerText, sourceText;
+    _sync_track_text(track, &headerText, &sourceText);
+    fputs(sourceText.c_str(), source);
+    fputs(headerText.c_str(), header);
     fclose(source);
     fclose(header);
 }
@@ -169,7 +209,7 @@ static void _sync_append_closing(const char* path)
 {
     FILE* file = fopen(path, "a");
     if (file == nullptr) return;
-    fputs("#endif\n // SYNC_PLAYER", file);
+    fputs(SYNC_CLOSING, file);
     fclose(file);
 }
 
@@ -177,4 +217,20 @@ void end_save_sync(const char* headerPath, const char* sourcePath)
 {
     _sync_append_closing(headerPath);
     _sync_append_closing(sourcePath);
+}
+
+int sync_export_tracks(const sync_track* const* tracks, int count, const char* headerPath, const char* sourcePath)
+{
+    std::string header = _sync_header_opening(headerPath), source = _sync_source_opening(headerPath);
+    for (int i = 0; i < count; ++i) _sync_track_text(tracks[i], &header, &source);
+    header += SYNC_CLOSING;
+    source += SYNC_CLOSING;
+    const char* paths[] = {headerPath, sourcePath};
+    const void* data[] = {header.data(), source.data()};
+    size_t sizes[] = {header.size(), source.size()};
+    if (vrel_SaveFiles(paths, data, sizes, 2) != 0) {
+        fprintf(stderr, "Cannot write tracks to %s and %s: %s\n", headerPath, sourcePath, strerror(errno));
+        return -1;
+    }
+    return 0;
 }

@@ -48,5 +48,7 @@ double key_ramp(const track_key* key, double row);
 void start_save_sync(const char* headerPath, const char* sourcePath); // creates both files with their opening lines
 void save_sync(const sync_track* track, const char* headerPath, const char* sourcePath); // appends one track
 void end_save_sync(const char* headerPath, const char* sourcePath);   // appends the closing line
+int sync_export_tracks(const sync_track* const* tracks, int count, const char* headerPath,
+                       const char* sourcePath); // the same pair in one go, each file saved whole or not at all; 0, or -1 (told on stderr)
 const char* key_type_to_string(key_type type);                       // "KEY_STEP".."KEY_RAMP", "" for others
 std::string sync_track_identifier(const char* name);                 // the C++ name the export gives a track (':' becomes '_')

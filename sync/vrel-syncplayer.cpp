@@ -101,6 +101,8 @@ void SyncPlayer_Play()
     _SyncPlayer_SetClock(instance, Music_GetElapsedSeconds(instance->music));
 }
 
+// A music that has stopped (it ended, or a jump went past its end) is started again at the show's row
+// on resume, as a jump while playing does: otherwise the rest of the show would run silent.
 void SyncPlayer_Pause(bool pause)
 {
     Music_SetPaused(instance->music, pause);
@@ -108,8 +110,13 @@ void SyncPlayer_Pause(bool pause)
         instance->state = SyncPaused;
         return;
     }
-    if (instance->state == SyncStopped) SyncPlayer_Play();
+    if (instance->state == SyncStopped) {
+        SyncPlayer_Play();
+        return;
+    }
+    bool musicStopped = Music_GetStatus(instance->music) == Stopped;
     instance->state = SyncPlaying;
+    if (musicStopped) SyncPlayer_SetFractionalRow(instance->currentRow);
 }
 
 void SyncPlayer_SetRow(int row) { SyncPlayer_SetFractionalRow(static_cast<double>(row)); }

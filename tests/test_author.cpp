@@ -75,7 +75,7 @@ TEST(AuthorReload, GoodEditsShowAtOnceAndBrokenOnesKeepThePicture)
     // place, the broken one appends a bad key, the last writes a new file and renames it over the table.
     std::string steps = ShellWindowShot(before) +
                         "sed -i 's/^      271  0.2          ramp$/      271  0.9          ramp/' '" + copy + "'; sleep 1; " +
-                        ShellWindowShot(edited) + "printf 'clear_i\\n    oops\\n' >> '" + copy + "'; sleep 1; " +
+                        ShellWindowShot(edited) + "printf 'extra\\n    oops\\n' >> '" + copy + "'; sleep 1; " +
                         ShellWindowShot(broken) + "cp '" + TABLE + "' '" + copy + ".new'; mv '" + copy + ".new' '" + copy +
                         "'; sleep 1; " + ShellWindowShot(renamed);
     ProcessResult result = RunAuthor("--row 300 --paused '" + copy + "'", steps);
@@ -88,6 +88,25 @@ TEST(AuthorReload, GoodEditsShowAtOnceAndBrokenOnesKeepThePicture)
     EXPECT_NE(result.out.find("reloaded " + copy + ": clear_i\n"), std::string::npos) << result.out;
     std::smatch where;
     EXPECT_TRUE(std::regex_search(result.err, where, std::regex("copy\\.tracks:[0-9]+: a key needs exactly a row"))) << result.err;
+}
+
+// A track the new table lacks (renamed here) goes back to the keys the show was built with, and says
+// so; it once kept pointing into the previous table, which the reload had freed.
+TEST(AuthorReload, ATrackTheTableLosesGoesBackToItsBuiltInKeys)
+{
+    std::string copy = ScratchDir() + "/lost.tracks";
+    ASSERT_TRUE(RunShell("cp '" + TABLE + "' '" + copy + "'"));
+    std::string before = ScratchDir() + "/lost-before.png", after = ScratchDir() + "/lost-after.png";
+    std::string steps = ShellWindowShot(before) + "sed 's/^logo:pentaRadius$/logo:pentaRadiusRenamed/' '" + copy + "' > '" + copy +
+                        ".new'; mv '" + copy + ".new' '" + copy + "'; sleep 1; " + ShellWindowShot(after);
+    ProcessResult result = RunAuthor("--row 150 --paused '" + copy + "'", steps);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("not in the table, playing the keys the show was built with: logo:pentaRadius\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.err.find("no tracks named logo:pentaRadiusRenamed"), std::string::npos) << result.err;
+    PNGFile *a = Picture(before), *b = Picture(after);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(Differing(a, b), 0) << "the built-in keys are the table's own";
 }
 
 TEST(AuthorTransport, SpaceAndTheArrowKeysMoveTheRow)
@@ -135,6 +154,17 @@ TEST(AuthorOptions, BadOptionsExitWithTwoAndUsage)
         ProcessResult result = RunProcess(arguments, "", true);
         EXPECT_EQ(result.exitStatus, 2) << arguments[1];
         EXPECT_NE(result.err.find("usage: vantore-author"), std::string::npos) << result.err;
+    }
+    struct Named {
+        std::vector<std::string> arguments;
+        const char* mentions;
+    };
+    for (const Named& c : {Named{{"--row", "abc"}, "bad value 'abc' for --row: give a row from 0 to 9999999"},
+                           Named{{"--loop", "20:10"}, "bad value '20:10' for --loop: give FROM:TO"},
+                           Named{{"--out"}, "--out needs a value"}, Named{{"--frobnicate"}, "unknown option '--frobnicate'"}}) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), AUTHOR);
+        EXPECT_NE(RunProcess(arguments, "", true).err.find(c.mentions), std::string::npos) << c.mentions;
     }
     ProcessResult help = RunProcess({AUTHOR, "--help"}, "", true);
     EXPECT_EQ(help.exitStatus, 0);

@@ -128,3 +128,48 @@ TEST(CaptureOptions, BadOptionsAndAMissingEncoder)
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_NE(missing.err.find("install the Debian package \"ffmpeg\""), std::string::npos) << missing.err;
 }
+
+// A refused value is named with what the option takes.
+TEST(CaptureOptions, ABadValueIsNamedWithWhatIsAllowed)
+{
+    struct Case {
+        std::vector<std::string> options;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--fps", "0"}, "bad value '0' for --fps: give a whole number of frames per second"},
+        {{"--size", "12"}, "bad value '12' for --size: give WIDTHxHEIGHT"},
+        {{"--from", "abc"}, "bad value 'abc' for --from: give a row, 0 or more"},
+        {{"--to"}, "--to needs a value"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult result = Capture(c.options);
+        EXPECT_EQ(result.exitStatus, 2) << c.mentions;
+        EXPECT_NE(result.err.find(c.mentions), std::string::npos) << result.err;
+    }
+}
+
+// What would make ffmpeg give up is found before the capture starts; and if ffmpeg still ends early,
+// its reason is reported with status 1 (once the broken pipe killed the capture: status 141 and an
+// empty video).
+TEST(CaptureVideo, FfmpegThatCannotFinishIsReportedNotASignal)
+{
+    std::string video = ScratchDir() + "/odd.mp4";
+    ProcessResult odd = Capture({"--out", video, "--size", "641x481", "--from", "0", "--to", "8"});
+    EXPECT_EQ(odd.exitStatus, 1) << odd.err;
+    EXPECT_NE(odd.err.find("needs an even width and height (H.264), not 641x481; use --size 642x482"), std::string::npos) << odd.err;
+
+    ProcessResult nowhere = Capture({"--out", ScratchDir() + "/no/such/folder/a.mp4", "--from", "0", "--to", "8"});
+    EXPECT_EQ(nowhere.exitStatus, 1) << nowhere.err;
+    EXPECT_NE(nowhere.err.find("/no/such/folder does not exist"), std::string::npos) << nowhere.err;
+
+    // An ffmpeg that reads a little and gives up, as one does on an option it refuses.
+    std::string bin = ScratchDir() + "/quitting-ffmpeg";
+    ASSERT_TRUE(RunShell("mkdir -p '" + bin + "' && printf '#!/bin/sh\\nhead -c 1000 > /dev/null\\necho refused >&2\\nexit 3\\n' > '" +
+                         bin + "/ffmpeg' && chmod +x '" + bin + "/ffmpeg'"));
+    ProcessResult quit = Capture({"--out", ScratchDir() + "/quit.mp4", "--size", "320x240", "--from", "0", "--to", "80"},
+                                 {"PATH=" + bin + ":/usr/bin:/bin"});
+    EXPECT_EQ(quit.exitStatus, 1) << quit.err;
+    EXPECT_NE(quit.err.find("ffmpeg stopped with status 3 before the video was finished"), std::string::npos) << quit.err;
+}

@@ -2,6 +2,9 @@
 // ends on Escape.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 #include "process.h"
 #include "vrel/vrel-png.h"
 
@@ -64,6 +67,27 @@ TEST(SceneViewer, ShowsARealFileAndEndsOnEscape)
     for (int y = 140; y < 340; y += 4)
         for (int x = 220; x < 420; x += 4) shown += !Near(PNG_GetRGBA(picture, x, y), 0x1F1F29FF, 12);
     EXPECT_GT(shown, 500) << "of 2500 sampled pixels";
+    // Without a matcap of one's own the model is shaded (a lit sphere), not black and white blocks.
+    std::set<u32> shades;
+    for (int y = 140; y < 340; y += 2)
+        for (int x = 220; x < 420; x += 2) {
+            u32 colour = PNG_GetRGBA(picture, x, y);
+            int red = colour >> 24;
+            if (!Near(colour, 0x1F1F29FF, 12) && red > 40 && red < 215) shades.insert(colour);
+        }
+    EXPECT_GT(shades.size(), 20u) << "distinct mid-tone shades on the model";
+}
+
+TEST(SceneViewer, AFileWithoutAMeshSaysSo)
+{
+    std::string file = ScratchDir() + "/empty.fbx";
+    std::ofstream(file) << "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+                        << "Objects:  {\n\tModel: 20, \"Model::Empty\", \"Null\" {\n\t}\n}\nConnections:  {\n\tC: \"OO\",20,0\n}\n";
+    std::string script = std::string("'") + SCENE_VIEWER + "' '" + file + "' & viewer=$!; sleep 1; " + ShellFindWindow() +
+                         "xdotool key --window $window Escape; wait $viewer";
+    ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("scene-viewer: " + file + " has no mesh to show, only its nodes"), std::string::npos) << result.out;
 }
 
 TEST(SceneViewer, AMissingFileIsReportedWithStatusOne)

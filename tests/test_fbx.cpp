@@ -302,6 +302,60 @@ TEST(FbxImport, AMeshOverTheVertexLimitIsLeftOutAndTheRestLoads)
     EXPECT_EQ(Scene_GetNode(scene, "Small")->mesh->indexCount, 3u);
 }
 
+// An ASCII PLY file (assimp reads it as readily as FBX) of the given vertices and face lines.
+static std::string WritePly(const std::string& name, const std::vector<std::string>& vertices, const std::vector<std::string>& faces)
+{
+    std::string path = ScratchDir() + "/" + name;
+    std::ofstream out(path);
+    out << "ply\nformat ascii 1.0\nelement vertex " << vertices.size() << "\nproperty float x\nproperty float y\n"
+        << "property float z\nelement face " << faces.size() << "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const std::string& vertex : vertices) out << vertex << "\n";
+    for (const std::string& face : faces) out << face << "\n";
+    return path;
+}
+
+static Mesh* FirstMesh(Node* node)
+{
+    if (node->mesh != nullptr) return node->mesh;
+    for (Node* child : node->children)
+        if (Mesh* mesh = FirstMesh(child)) return mesh;
+    return nullptr;
+}
+
+// A face that points past the vertices is skipped and leaves no index entry behind: every entry
+// lies inside the mesh (once the entries reserved for it stayed undefined, and GL read far outside).
+TEST(FbxImport, ASkippedFaceLeavesNoIndexUndefined)
+{
+    std::string path = WritePly("bad-face.ply", {"0 0 0", "1 0 0", "0 1 0"}, {"4 0 1 2 7", "3 0 1 2"});
+    Scene* scene = Load(path);
+    ASSERT_NE(scene, nullptr);
+    Mesh* mesh = FirstMesh(scene->rootNode);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->indexCount, 3u);
+    for (u32 i = 0; i < mesh->indexCount; ++i) EXPECT_LT(mesh->indices[i], mesh->vertexCount) << i;
+    EXPECT_EQ(mesh->indices[2], 2u);
+}
+
+// The 16-bit limit holds for the vertices a mesh really has: 11,000 quads are 44,000 corners (their
+// 22,000 triangles would be 66,000 separate corners, which once had the mesh refused).
+TEST(FbxImport, AMeshOfQuadsUnderTheLimitLoads)
+{
+    std::vector<std::string> vertices, faces;
+    for (int i = 0; i < 11000; ++i) {
+        for (const char* corner : {" 0 0", " 1 0", " 1 1", " 0 1"}) vertices.push_back(std::to_string(i) + corner);
+        faces.push_back("4 " + std::to_string(4 * i) + " " + std::to_string(4 * i + 1) + " " + std::to_string(4 * i + 2) + " " +
+                        std::to_string(4 * i + 3));
+    }
+    std::string out;
+    Scene* scene = Load(WritePly("quads.ply", vertices, faces), &out);
+    ASSERT_NE(scene, nullptr);
+    Mesh* mesh = FirstMesh(scene->rootNode);
+    ASSERT_NE(mesh, nullptr) << out.substr(0, 400);
+    EXPECT_EQ(mesh->indexCount, 66000u);
+    EXPECT_EQ(mesh->indices[65999], 43999u);
+    for (u32 i = 0; i < mesh->indexCount; ++i) ASSERT_LT(mesh->indices[i], mesh->vertexCount) << i;
+}
+
 TEST(FbxImport, MissingAndDamagedFilesGiveTheReportAndNull)
 {
     AnswerPromptsWithEndOfInput();

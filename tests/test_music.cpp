@@ -196,6 +196,48 @@ static void ExpectDamagedStreamsLoadWhatDecodes(const char* what)
 
 TEST_F(MusicTest, DamagedStreamKeepsWhatDecodes) { ExpectDamagedStreamsLoadWhatDecodes("null audio driver"); }
 
+// A copy of an Ogg file whose identification header gives another sample rate, with the first
+// page's checksum made good again so the decoder reads the header (Ogg's CRC-32: polynomial
+// 0x04C11DB7, not reflected, starting from 0, over the page with its checksum field zeroed).
+static std::string WithSampleRate(const std::string& path, uint32_t rate, const std::string& name)
+{
+    std::string bytes = ReadFile(path);
+    size_t segments = static_cast<unsigned char>(bytes[26]), pageLength = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) pageLength += static_cast<unsigned char>(bytes[27 + i]);
+    size_t packet = 27 + segments; // 0x01 "vorbis", version (4), channels (1), rate (4)
+    for (int i = 0; i < 4; ++i) bytes[packet + 12 + i] = static_cast<char>(rate >> (8 * i));
+    for (int i = 22; i < 26; ++i) bytes[i] = 0;
+    uint32_t crc = 0;
+    for (size_t i = 0; i < pageLength; ++i) {
+        crc ^= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<char>(crc >> (8 * i));
+    std::string changed = FixtureDir() + "/" + name;
+    std::ofstream(changed, std::ios::binary) << bytes;
+    return changed;
+}
+
+// A rate that does not fit OpenAL's int (once squeezed to -1 and "loaded" with an empty buffer and a
+// negative length) is refused with the reason, with a device and without.
+static void ExpectImpossibleSampleRatesRefused(const char* what)
+{
+    std::string plain = MakeOgg("rate.ogg", 0.5, 2);
+    std::string sound = WithSampleRate(plain, 22050, "rate-22050.ogg"); // the checksum fix-up itself is sound
+    Music* music = nullptr;
+    CaptureStderr([&] { CaptureStdout([&] { music = Music_LoadOgg(sound.c_str()); }); });
+    ASSERT_NE(music, nullptr) << what;
+    for (uint32_t rate : {4294967295u, 2147483648u}) {
+        std::string bad = WithSampleRate(plain, rate, "rate-bad.ogg");
+        std::string err = CaptureStderr([&] { CaptureStdout([&] { music = Music_LoadOgg(bad.c_str()); }); });
+        EXPECT_EQ(music, nullptr) << what << " " << rate;
+        EXPECT_NE(err.find("gives the sample rate " + std::to_string(rate) + ", which cannot be played"), std::string::npos)
+            << what << err;
+    }
+}
+
+TEST_F(MusicTest, ImpossibleSampleRatesAreRefused) { ExpectImpossibleSampleRatesRefused("null audio driver"); }
+
 // Without an OpenAL context the music keeps the show's time on a silent clock.
 class SilentMusicTest : public ::testing::Test {
 protected:
@@ -287,3 +329,4 @@ TEST_F(SilentMusicTest, WavMusicAlsoKeepsTime)
 }
 
 TEST_F(SilentMusicTest, DamagedStreamKeepsWhatDecodes) { ExpectDamagedStreamsLoadWhatDecodes("no audio device"); }
+TEST_F(SilentMusicTest, ImpossibleSampleRatesAreRefused) { ExpectImpossibleSampleRatesRefused("no audio device"); }

@@ -1,8 +1,12 @@
 // Sync device: getting, loading and saving tracks, path encoding limits, refused names, damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -254,4 +258,64 @@ TEST_F(SyncDeviceTest, AnyKeyCountTheFileReallyHoldsIsRead)
     ASSERT_EQ(sync_save_tracks(device), 0);
     EXPECT_EQ(Bytes("sync_big.track"), bytes); // saved back unchanged
     sync_destroy_device(device);
+}
+
+// A save that fails reports -1 and leaves the file that was there exactly as it was: on a full
+// device, and when the new file would pass the process's file size limit (4 KiB here).
+TEST_F(SyncDeviceTest, AFailedSaveKeepsTheOldFile)
+{
+    std::vector<track_key> keys(1000);
+    for (int i = 0; i < 1000; ++i) keys[i] = {i, static_cast<float>(i), KEY_LINEAR};
+    sync_track track = {"big", keys.data(), 1000};
+    ASSERT_EQ(sync_write_track_file(&track, "good.track"), 0);
+    std::string good = Bytes("good.track");
+    ASSERT_EQ(good.size(), 4u + 9 * 1000);
+
+    EXPECT_EQ(sync_write_track_file(&track, "/dev/full"), -1);
+
+    pid_t child = fork();
+    if (child == 0) { // the limit and its signal are set in a child, which reports by its status
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        keys[0].value = -1.0f;
+        _exit(sync_write_track_file(&track, "good.track") == -1 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save under the limit did not fail";
+    EXPECT_EQ(Bytes("good.track"), good);
+    EXPECT_TRUE(RunShell("test $(ls | wc -l) -eq 1")) << "a temporary file was left behind";
+
+    // The same through the device: the track saved over a good file under the limit.
+    sync_device* device = sync_create_device("sync");
+    RunShell("cp good.track sync_big.track");
+    sync_get_track(device, "big");
+    child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string err = CaptureStderr([&] { _exit(sync_save_tracks(device) == -1 ? 0 : 1); });
+    }
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Bytes("sync_big.track"), good);
+    sync_destroy_device(device);
+}
+
+// Saving into a folder judges a name's climb on the name alone: the folder's own depth does not
+// let a name leave it, whether the folder is relative or absolute.
+TEST_F(SyncDeviceTest, NamesThatClimbOutOfTheOutputFolderAreRefused)
+{
+    RunShell("mkdir -p out/deep/er");
+    sync_track inside = {"a/../b", nullptr, 0};
+    EXPECT_EQ(sync_save_track_in("out/deep/er", "sync", &inside), 0);
+    EXPECT_TRUE(RunShell("test -f out/deep/er/b.track"));
+    for (std::string folder : {std::string("out/deep/er"), directory + "/out/deep/er"}) {
+        sync_track escaping = {"x/../../../escaped", nullptr, 0};
+        std::string err = CaptureStderr([&] { EXPECT_EQ(sync_save_track_in(folder.c_str(), "sync", &escaping), -1) << folder; });
+        EXPECT_NE(err.find("refusing track x/../../../escaped"), std::string::npos) << err;
+    }
+    EXPECT_TRUE(RunShell("test -z \"$(find . -name 'escaped*')\""));
 }

@@ -156,6 +156,19 @@ static void ExpectRowGoesOnPastTheMusicsEnd(const char* what)
     SyncPlayer_UpdateRow();
     EXPECT_GT(SyncPlayer_GetRow(), 40.0) << what;
     EXPECT_LT(SyncPlayer_GetRow(), 45.0) << what;
+    // Paused past the end, a jump back into the music and resuming play it again from that row
+    // (once the music stayed stopped and the rest of the show ran silent).
+    for (int pastTheEnd : {40, 500}) {
+        SyncPlayer_Pause(true);
+        SyncPlayer_SetRow(pastTheEnd);
+        SyncPlayer_SetRow(1);
+        EXPECT_EQ(Music_GetStatus(music), Stopped) << what << ": a paused jump starts nothing";
+        SyncPlayer_Pause(false);
+        EXPECT_EQ(Music_GetStatus(music), Playing) << what << " after " << pastTheEnd;
+        EXPECT_NEAR(Music_GetElapsedSeconds(music), 0.125f, 0.05f) << what;
+        SyncPlayer_UpdateRow();
+        EXPECT_NEAR(SyncPlayer_GetRow(), 1.0, 0.5) << what;
+    }
     SyncPlayer_Disconnect();
 }
 

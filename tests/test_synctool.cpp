@@ -85,7 +85,15 @@ TEST_F(SynctoolTest, UsageErrorsExitWithTwo)
     for (const auto& arguments : cases) {
         ProcessResult result = Run(arguments);
         EXPECT_EQ(result.exitStatus, 2);
-        EXPECT_EQ(result.err.rfind("usage: synctool", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("usage: synctool"), std::string::npos) << result.err;
+    }
+    EXPECT_NE(Run({"frobnicate"}).err.find("unknown command 'frobnicate'"), std::string::npos);
+    // Asking for help is no error.
+    for (const char* help : {"--help", "-h"}) {
+        ProcessResult result = Run({help});
+        EXPECT_EQ(result.exitStatus, 0) << help;
+        EXPECT_EQ(result.out.rfind("usage: synctool", 0), 0u) << result.out;
+        EXPECT_EQ(result.err, "");
     }
 }
 
@@ -129,5 +137,69 @@ TEST_F(SynctoolTest, SuccessfulCommandsLeakNothing)
         arguments.insert(arguments.end(), command.begin(), command.end());
         ProcessResult result = RunProcess(arguments, "", true, {}, directory);
         EXPECT_EQ(result.exitStatus, 0) << command[0] << "\n" << result.err;
+    }
+}
+
+// The generated pair is written whole or not at all: an output that cannot be written is exit 1
+// with the reason, and an earlier good pair stays as it was.
+TEST_F(SynctoolTest, BuildThatCannotWriteExitsWithOneAndKeepsTheOldPair)
+{
+    std::ofstream(directory + "/t.tracks") << "scene\n    0 1 step\n";
+    ASSERT_EQ(Run({"build", "t.tracks", "a.h", "a.cpp"}).exitStatus, 0);
+    std::string header = Read("a.h"), source = Read("a.cpp");
+    std::ofstream(directory + "/t.tracks") << "scene\n    0 2 step\nflash\n    0 1 linear\n";
+    for (std::vector<std::string> outputs : std::vector<std::vector<std::string>>{
+             {"/nonexistent/a.h", "a.cpp"}, {"a.h", "/nonexistent/a.cpp"}, {"/dev/full", "a.cpp"}, {"a.h", "/dev/full"}}) {
+        ProcessResult result = Run({"build", "t.tracks", outputs[0], outputs[1]});
+        EXPECT_EQ(result.exitStatus, 1) << outputs[0] << " " << outputs[1];
+        EXPECT_NE(result.err.find("Cannot write tracks to"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(Read("a.h"), header);
+    EXPECT_EQ(Read("a.cpp"), source);
+    EXPECT_TRUE(RunShell("cd '" + directory + "' && test -z \"$(ls | grep -E '[.](h|cpp)[.]')\"")) << "temporaries left";
+}
+
+// A table is refused, with file:line, where its export would not compile; CRLF line ends are read.
+TEST_F(SynctoolTest, TablesWhoseExportWouldNotCompileAreRefused)
+{
+    struct Case {
+        const char* table;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"scene\n    0 inf step\n", "t.tracks:2: value 'inf' is not a finite float"},
+        {"scene\n    0 nan step\n", "t.tracks:2: value 'nan'"},
+        {"scene\n    0 1e39 step\n", "t.tracks:2: value '1e39'"},
+        {"my track\n    0 1 step\n", "t.tracks:1: track name 'my track'"},
+        {"say\"hi\n    0 1 step\n", "t.tracks:1: track name 'say\"hi'"},
+        {"2fast\n    0 1 step\n", "t.tracks:1: track name '2fast'"},
+        {"a/b\n    0 1 step\n", "t.tracks:1: track name 'a/b'"},
+        {"scene\n    0 1 step\n# more\nscene\n", "t.tracks:4: track name 'scene' clashes with the track at line 1"},
+        {"a:b\na_b\n", "t.tracks:2: track name 'a_b' clashes with the track at line 1"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(directory + "/t.tracks") << c.table;
+        ProcessResult result = Run({"build", "t.tracks", "x.h", "x.cpp"});
+        EXPECT_EQ(result.exitStatus, 1) << c.table;
+        EXPECT_NE(result.err.find(c.mentions), std::string::npos) << c.table << result.err;
+    }
+    std::ofstream(directory + "/t.tracks") << "# saved on Windows\r\nlogo:pentaBorder\r\n    0 1.5 linear\r\n\r\n_x2\r\n    4 2 step\r\n";
+    ProcessResult result = Run({"build", "t.tracks", "x.h", "x.cpp"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(Read("x.cpp").find("{ \"logo:pentaBorder\", logo_pentaBorder_keys,1};"), std::string::npos) << Read("x.cpp");
+    EXPECT_EQ(Read("x.cpp").find('\r'), std::string::npos);
+}
+
+// A plot draws at most as many rows as --to may ask for, however far the table's keys go, and says so.
+TEST_F(SynctoolTest, PlotOfAFarKeyIsBounded)
+{
+    for (const char* lastRow : {"20000000", "1000000000", "2147483647"}) {
+        std::ofstream(directory + "/far.tracks") << "flash\n    0 0 linear\n    " << lastRow << " 1 step\n";
+        ProcessResult result = Run({"plot", "far.tracks", "far.svg"});
+        EXPECT_EQ(result.exitStatus, 0) << lastRow << result.err;
+        EXPECT_NE(result.err.find("go on past row 1000000"), std::string::npos) << result.err;
+        std::string svg = Read("far.svg");
+        EXPECT_LT(svg.size(), 100u * 1000 * 1000) << lastRow; // once 624 MB at 20,000,000 and growing
+        EXPECT_NE(svg.find("width=\"3000190\""), std::string::npos) << svg.substr(0, 300);
     }
 }

@@ -33,27 +33,49 @@ static sync_track* _Author_CompiledTrack(const std::string& name)
     return nullptr;
 }
 
-static bool _Author_SameKeys(const TrackText& text, const sync_track* track)
+// The keys each show track was built with, taken before any table replaces them: a track that a
+// later table lacks goes back to these (its keys must never point into a table that is gone).
+static const std::vector<sync_track>& _Author_BuiltKeys()
 {
-    if (static_cast<int>(text.keys.size()) != track->num_keys) return false;
-    for (int i = 0; i < track->num_keys; ++i) {
-        const track_key &a = text.keys[i], &b = track->keys[i];
+    static std::vector<sync_track> built;
+    if (built.empty())
+        for (int i = 0; i < compiledTrackCount; ++i) built.push_back(**compiledTracks[i].track);
+    return built;
+}
+
+static const TrackText* _Author_FindText(const std::vector<TrackText>& table, const char* name)
+{
+    for (const TrackText& text : table)
+        if (text.name == name) return &text;
+    return nullptr;
+}
+
+static bool _Author_SameKeys(const track_key* keys, int count, const sync_track* track)
+{
+    if (count != track->num_keys) return false;
+    for (int i = 0; i < count; ++i) {
+        const track_key &a = keys[i], &b = track->keys[i];
         if (a.row != b.row || a.value != b.value || a.type != b.type) return false;
     }
     return true;
 }
 
-// Points every show track the table names at the table's keys (which the session keeps alive);
-// the show's tracks the table leaves out keep their keys.
+// Points every show track at the new table's keys (which the session keeps alive), or back at the
+// keys it was built with when the table lacks it.
 static void _Author_Apply(AuthorSession* session, std::vector<TrackText>& table)
 {
+    const std::vector<sync_track>& built = _Author_BuiltKeys();
     session->changed.clear();
-    for (TrackText& text : table) {
-        sync_track* track = _Author_CompiledTrack(text.name);
-        if (track == nullptr) continue;
-        if (!_Author_SameKeys(text, track)) session->changed.insert(text.name);
-        track->keys = text.keys.data();
-        track->num_keys = static_cast<int>(text.keys.size());
+    session->builtIn.clear();
+    for (int i = 0; i < compiledTrackCount; ++i) {
+        sync_track* track = *compiledTracks[i].track;
+        const TrackText* text = _Author_FindText(table, compiledTracks[i].name);
+        track_key* keys = text ? const_cast<track_key*>(text->keys.data()) : built[i].keys;
+        int count = text ? static_cast<int>(text->keys.size()) : built[i].num_keys;
+        if (text == nullptr) session->builtIn.insert(compiledTracks[i].name);
+        if (!_Author_SameKeys(keys, count, track)) session->changed.insert(compiledTracks[i].name);
+        track->keys = keys;
+        track->num_keys = count;
     }
     session->table.swap(table);
 }
@@ -173,8 +195,10 @@ void AuthorSession_DrawOverlay(const AuthorSession& session)
     for (int i = 0; i < compiledTrackCount; ++i) {
         const sync_track* track = *compiledTracks[i].track;
         bool changed = session.changed.count(compiledTracks[i].name) > 0;
+        bool builtIn = session.builtIn.count(compiledTracks[i].name) > 0;
         Menu_SetColors(OVERLAY_BACKGROUND, changed ? OVERLAY_CHANGED : OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
-        Menu_TextF("%-22s %9.3f %s", compiledTracks[i].name, SyncPlayer_Double(track), _Author_StretchType(track, row));
+        Menu_TextF("%-22s %9.3f %s%s", compiledTracks[i].name, SyncPlayer_Double(track), _Author_StretchType(track, row),
+                   builtIn ? " (built-in: not in the table)" : "");
     }
     if (!session.error.empty()) {
         Menu_SetColors(OVERLAY_BACKGROUND, OVERLAY_ERROR, OVERLAY_HIGHLIGHT);
@@ -204,17 +228,21 @@ bool AuthorSession_WriteOut(const AuthorSession& session, const std::string& fol
         *error = folder + ": cannot make the folder";
         return false;
     }
-    std::string header = folder + "/sync_tracks.h", source = folder + "/sync_tracks.cpp";
-    start_save_sync(header.c_str(), source.c_str());
-    for (const TrackText& text : session.table) {
-        sync_track track = {text.name.c_str(), const_cast<track_key*>(text.keys.data()), static_cast<int>(text.keys.size())};
-        std::string path = folder + "/" + sync_track_file_name("sync", text.name.c_str());
-        if (sync_write_track_file(&track, path.c_str()) != 0) {
-            *error = path + ": cannot write the track file";
+    std::vector<sync_track> tracks;
+    for (const TrackText& text : session.table)
+        tracks.push_back({text.name.c_str(), const_cast<track_key*>(text.keys.data()), static_cast<int>(text.keys.size())});
+    for (const sync_track& track : tracks) {
+        if (sync_save_track_in(folder.c_str(), "sync", &track) != 0) {
+            *error = folder + ": cannot write the track file of " + track.name;
             return false;
         }
-        save_sync(&track, header.c_str(), source.c_str());
     }
-    end_save_sync(header.c_str(), source.c_str());
+    std::vector<const sync_track*> pointers;
+    for (const sync_track& track : tracks) pointers.push_back(&track);
+    std::string header = folder + "/sync_tracks.h", source = folder + "/sync_tracks.cpp";
+    if (sync_export_tracks(pointers.data(), static_cast<int>(pointers.size()), header.c_str(), source.c_str()) != 0) {
+        *error = folder + ": cannot write sync_tracks.h/.cpp";
+        return false;
+    }
     return true;
 }

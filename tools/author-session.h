@@ -18,6 +18,7 @@ struct AuthorSession {
     std::string tablePath;
     std::vector<TrackText> table;       // the keys the show draws with (the latest table that parsed)
     std::set<std::string> changed;      // tracks whose keys the latest reload changed
+    std::set<std::string> builtIn;      // show tracks the table lacks: they play the keys the show was built with
     std::string error;                  // the latest reload's error, empty when it parsed
     int watch = -1;                     // inotify descriptor, -1 without
     bool looping = false;

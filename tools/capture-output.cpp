@@ -59,6 +59,12 @@ bool FrameWriter::Finish()
     return !failed;
 }
 
+bool FrameWriter::Failed()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return failed;
+}
+
 void FrameWriter::Run()
 {
     while (true) {
@@ -72,9 +78,10 @@ void FrameWriter::Run()
             changed.notify_all();
         }
         // After a failed write the rest are dropped, but still taken, so the renderer never blocks.
-        if (!failed && !write(frame, written)) failed = true;
+        bool writeFailed = !failed && !write(frame, written);
         ++written;
         std::lock_guard<std::mutex> guard(lock);
+        if (writeFailed) failed = true;
         spare.push_back(std::move(frame));
     }
 }
@@ -151,9 +158,17 @@ bool VideoOutput_Close(VideoOutput* video, std::string* error)
     if (video->pipe != nullptr) fclose(video->pipe);
     video->pipe = nullptr;
     int status = 0;
-    if (video->pid > 0 && waitpid(video->pid, &status, 0) == video->pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return true;
-    *error = "ffmpeg did not finish the video (its messages are above)";
+    if (video->pid <= 0 || waitpid(video->pid, &status, 0) != video->pid) {
+        *error = "lost track of ffmpeg";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    char reason[64];
+    if (WIFEXITED(status))
+        snprintf(reason, sizeof(reason), "with status %d", WEXITSTATUS(status));
+    else
+        snprintf(reason, sizeof(reason), "by signal %d", WTERMSIG(status));
+    *error = std::string("ffmpeg stopped ") + reason + " before the video was finished (its messages are above)";
     return false;
 }
 

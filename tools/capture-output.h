@@ -35,6 +35,7 @@ public:
     std::vector<uint8_t> TakeBuffer(size_t bytes); // a buffer of that size to fill, reused when one is free
     void Submit(std::vector<uint8_t> frame);       // queues the next frame
     bool Finish();                                 // waits until every frame is written; false when a write failed
+    bool Failed();                                 // true once a write has failed (later frames are dropped)
 
 private:
     void Run();

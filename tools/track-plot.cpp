@@ -1,13 +1,20 @@
 // Plots of sync tracks as SVG lanes.
 #include "track-plot.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#include "text-file.h"
 
 static const int LABEL_WIDTH = 170;
 static const int LANE_HEIGHT = 48;
 static const int LANE_GAP = 8;
-static const int TOP = 36;
+static const int TOP = 56;           // below the scene labels and the three lines of the axis
+static const int SCENE_LABEL_Y = 12;
+static const int LEGEND_WIDTH = 4 * 90;
+static const double ROWS_PER_SECOND = 8.0;
 static const double PIXELS_PER_ROW = 3.0;
 static const int SAMPLES_PER_ROW = 2;
 
@@ -30,7 +37,11 @@ static std::string _Plot_Escape(const std::string& text)
 struct PlotFrame {
     int fromRow, toRow;
     double X(double row) const { return LABEL_WIDTH + (row - fromRow) * PIXELS_PER_ROW; }
-    int Width() const { return static_cast<int>(X(toRow)) + 20; }
+    int Width() const
+    {
+        int plotted = static_cast<int>(X(toRow)) + 20;
+        return plotted > LABEL_WIDTH + LEGEND_WIDTH + 20 ? plotted : LABEL_WIDTH + LEGEND_WIDTH + 20; // the legend fits
+    }
 };
 
 static void _Plot_Grid(FILE* out, const PlotFrame& frame, int height)
@@ -40,7 +51,11 @@ static void _Plot_Grid(FILE* out, const PlotFrame& frame, int height)
         bool bar = row % 16 == 0;
         fprintf(out, "<line x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%d\" stroke=\"%s\" stroke-width=\"%s\"/>\n", frame.X(row),
                 TOP - 4, frame.X(row), height - 10, bar ? "#bbbbbb" : "#e6e6e6", bar ? "1" : "0.5");
-        if (bar) fprintf(out, "<text x=\"%.1f\" y=\"%d\" class=\"row\">%d</text>\n", frame.X(row) + 2, TOP - 8, row);
+        if (bar)
+            fprintf(out, "<text x=\"%.1f\" y=\"%d\" class=\"row\">bar %d</text><text x=\"%.1f\" y=\"%d\" class=\"row\">"
+                         "row %d</text><text x=\"%.1f\" y=\"%d\" class=\"row\">%g s</text>\n",
+                    frame.X(row) + 2, TOP - 30, row / 16, frame.X(row) + 2, TOP - 19, row, frame.X(row) + 2, TOP - 8,
+                    row / ROWS_PER_SECOND);
     }
 }
 
@@ -54,9 +69,9 @@ static void _Plot_Scenes(FILE* out, const std::vector<TrackText>& tracks, const 
             if (key.row < frame.fromRow || key.row > frame.toRow) continue;
             if (i > 0 && track.keys[i - 1].value == key.value) continue;
             fprintf(out, "<line class=\"scene\" x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%d\" stroke=\"#444\" stroke-dasharray=\"4 3\"/>\n",
-                    frame.X(key.row), 12, frame.X(key.row), height - 10);
-            fprintf(out, "<text x=\"%.1f\" y=\"%d\" class=\"scene-label\">scene %g</text>\n", frame.X(key.row) + 3, 22,
-                    static_cast<double>(key.value));
+                    frame.X(key.row), SCENE_LABEL_Y - 10, frame.X(key.row), height - 10);
+            fprintf(out, "<text x=\"%.1f\" y=\"%d\" class=\"scene-label\">scene %g</text>\n", frame.X(key.row) + 3,
+                    SCENE_LABEL_Y, static_cast<double>(key.value));
         }
     }
 }
@@ -113,9 +128,10 @@ int TrackPlot_LastRow(const std::vector<TrackText>& tracks)
 
 bool TrackPlot_Write(const char* path, const std::vector<TrackText>& tracks, int fromRow, int toRow, std::string* error)
 {
-    FILE* out = fopen(path, "w");
+    TextFile text;
+    FILE* out = TextFile_Open(&text);
     if (out == nullptr) {
-        *error = std::string(path) + ": cannot write the file";
+        *error = std::string(path) + ": out of memory";
         return false;
     }
     PlotFrame frame = {fromRow, toRow};
@@ -131,8 +147,8 @@ bool TrackPlot_Write(const char* path, const std::vector<TrackText>& tracks, int
     _Plot_Scenes(out, tracks, frame, height - 30);
     _Plot_Legend(out, height - 14);
     fprintf(out, "</svg>\n");
-    if (fclose(out) != 0) {
-        *error = std::string(path) + ": cannot write the file";
+    if (TextFile_Save(&text, path) != 0) {
+        *error = std::string(path) + ": cannot write the file: " + strerror(errno);
         return false;
     }
     return true;

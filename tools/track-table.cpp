@@ -1,9 +1,12 @@
 // Reading and writing sync tracks as a text table.
 #include "track-table.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 static const char* const typeNames[] = {"step", "linear", "smooth", "ramp"};
@@ -62,6 +65,10 @@ static bool _TrackTable_ParseKey(const std::string& line, track_key* key, std::s
         *fault = "bad value '" + valueText + "'";
         return false;
     }
+    if (!std::isfinite(value)) { // inf and nan, and numbers beyond a float: the export cannot write them
+        *fault = "value '" + valueText + "' is not a finite float";
+        return false;
+    }
     if (!_TrackTable_ParseType(typeText, &key->type)) {
         *fault = "unknown key type '" + typeText + "'";
         return false;
@@ -81,14 +88,44 @@ bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::stri
     return TrackTable_Parse(in, path, tracks, error);
 }
 
+// The export names each track's variables after it (':' becomes '_'), so a name must be a C++
+// identifier apart from its colons; names that become the same identifier would clash.
+static bool _TrackTable_CheckName(const std::string& name, const std::map<std::string, int>& seen, std::string* fault)
+{
+    bool valid = !isdigit(static_cast<unsigned char>(name[0]));
+    for (char c : name) valid = valid && (isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':');
+    if (!valid) {
+        *fault = "track name '" + name + "' cannot name generated code: use letters, digits, '_' and ':', not starting with a digit";
+        return false;
+    }
+    auto earlier = seen.find(sync_track_identifier(name.c_str()));
+    if (earlier != seen.end()) {
+        *fault = "track name '" + name + "' clashes with the track at line " + std::to_string(earlier->second) +
+                 " (the same name once ':' becomes '_')";
+        return false;
+    }
+    return true;
+}
+
 bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks, std::string* error)
 {
     std::string line, fault;
-    for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
+    std::map<std::string, int> seen; // identifier -> line of its track
+    int lineNumber = 0;
+    auto refuse = [&] {
+        *error = name + ":" + std::to_string(lineNumber) + ": " + fault;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back(); // a table saved with CRLF line ends
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         if (start == 0) {
-            tracks->push_back(TrackText{line.substr(0, line.find_last_not_of(" \t") + 1), {}});
+            std::string trackName = line.substr(0, line.find_last_not_of(" \t") + 1);
+            if (!_TrackTable_CheckName(trackName, seen, &fault)) return refuse();
+            seen[sync_track_identifier(trackName.c_str())] = lineNumber;
+            tracks->push_back(TrackText{trackName, {}});
             continue;
         }
         track_key key;
@@ -97,10 +134,7 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
         else if (_TrackTable_ParseKey(line, &key, &fault) && !tracks->back().keys.empty() &&
                  key.row <= tracks->back().keys.back().row)
             fault = "rows must be strictly ascending";
-        if (!fault.empty()) {
-            *error = name + ":" + std::to_string(lineNumber) + ": " + fault;
-            return false;
-        }
+        if (!fault.empty()) return refuse();
         tracks->back().keys.push_back(key);
     }
     return true;

@@ -65,34 +65,50 @@ static bool _ParseLoop(const char* text, int* from, int* to)
     return true;
 }
 
+// What each option with a value accepts, for the message that refuses a value.
+static const char* _Allowed(const std::string& option)
+{
+    if (option == "--row") return "a row from 0 to 9999999";
+    if (option == "--loop") return "FROM:TO, two rows from 0 to 9999999 with FROM below TO";
+    if (option == "--out") return "a folder name";
+    return nullptr;
+}
+
 static bool _ParseOptions(int argc, char** argv)
 {
     bool tableGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (option == "--paused") {
             options.paused = true;
             continue;
         }
-        bool parsed = value != nullptr;
-        if (option == "--row" && parsed)
-            parsed = _ParseNumber(value, &options.row);
-        else if (option == "--loop" && parsed)
-            parsed = options.loop = _ParseLoop(value, &options.loopFrom, &options.loopTo);
-        else if (option == "--out" && parsed)
-            options.out = value;
-        else if (option[0] != '-' && !tableGiven) {
+        if (option[0] != '-' && !tableGiven) {
             options.table = option;
             tableGiven = true;
             continue;
-        } else
-            parsed = false;
-        if (!parsed) {
-            fprintf(stderr, "vantore-author: bad option '%s'\n", argv[i]);
+        }
+        const char* allowed = _Allowed(option);
+        if (allowed == nullptr) {
+            fprintf(stderr, "vantore-author: %s '%s'\n", option[0] == '-' ? "unknown option" : "a second table", argv[i]);
             return false;
         }
-        ++i;
+        if (i + 1 >= argc) {
+            fprintf(stderr, "vantore-author: %s needs a value: %s\n", argv[i], allowed);
+            return false;
+        }
+        const char* value = argv[++i];
+        bool parsed = true;
+        if (option == "--row")
+            parsed = _ParseNumber(value, &options.row);
+        else if (option == "--loop")
+            parsed = options.loop = _ParseLoop(value, &options.loopFrom, &options.loopTo);
+        else
+            options.out = value;
+        if (!parsed) {
+            fprintf(stderr, "vantore-author: bad value '%s' for %s: give %s\n", value, option.c_str(), allowed);
+            return false;
+        }
     }
     return true;
 }
@@ -106,6 +122,18 @@ static void _Tell(const char* what)
     fflush(stdout);
 }
 
+// Table tracks the show lacks, and show tracks the table lacks: both are worth a word after each load.
+static void _TellMismatches()
+{
+    std::string unknown;
+    if (AuthorSession_UnknownTracks(session, &unknown) > 0)
+        fprintf(stderr, "vantore-author: the show has no tracks named %s; they are not drawn\n", unknown.c_str());
+    std::string names;
+    for (const std::string& name : session.builtIn) names += " " + name;
+    if (!names.empty()) printf("not in the table, playing the keys the show was built with:%s\n", names.c_str());
+    fflush(stdout);
+}
+
 static void _TellReload(bool parsed)
 {
     if (!parsed) {
@@ -115,7 +143,7 @@ static void _TellReload(bool parsed)
     std::string changed;
     for (const std::string& name : session.changed) changed += " " + name;
     printf("reloaded %s:%s\n", session.tablePath.c_str(), changed.empty() ? " no track changed" : changed.c_str());
-    fflush(stdout);
+    _TellMismatches();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -159,9 +187,7 @@ static void init()
 {
     demo.Init();
     if (!AuthorSession_Open(&session, options.table)) _TellReload(false);
-    std::string unknown;
-    if (AuthorSession_UnknownTracks(session, &unknown) > 0)
-        fprintf(stderr, "vantore-author: the show has no tracks named %s; they are not drawn\n", unknown.c_str());
+    _TellMismatches();
     session.looping = options.loop;
     session.loopFrom = options.loopFrom;
     session.loopTo = options.loopTo;

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,28 +74,51 @@ static bool _ParseSize(const char* text, int* width, int* height)
            _ParseInt(size.substr(x + 1).c_str(), height) && *width <= 8192 && *height <= 8192;
 }
 
+// What each option with a value accepts, for the message that refuses a value.
+struct OptionRule {
+    const char* name;
+    const char* allowed;
+};
+static const OptionRule OPTION_RULES[] = {
+    {"--fps", "a whole number of frames per second from 1 to 100000"},
+    {"--size", "WIDTHxHEIGHT, each from 1 to 8192, such as 1920x1080"},
+    {"--out", "a file name"},
+    {"--png", "a folder name"},
+    {"--from", "a row, 0 or more"},
+    {"--to", "a row, 0 or more"},
+};
+
+static const OptionRule* _FindRule(const std::string& option)
+{
+    for (const OptionRule& rule : OPTION_RULES)
+        if (option == rule.name) return &rule;
+    return nullptr;
+}
+
+static bool _ParseValue(const std::string& option, const char* value, CaptureOptions* options)
+{
+    if (option == "--fps") return _ParseInt(value, &options->fps);
+    if (option == "--size") return _ParseSize(value, &options->width, &options->height);
+    if (option == "--from") return _ParseRow(value, &options->fromRow);
+    if (option == "--to") return _ParseRow(value, &options->toRow);
+    (option == "--out" ? options->out : options->pngFolder) = value;
+    return true;
+}
+
 static bool _ParseOptions(int argc, char** argv, CaptureOptions* options)
 {
     for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool parsed = value != nullptr;
-        if (option == "--fps" && parsed)
-            parsed = _ParseInt(value, &options->fps);
-        else if (option == "--size" && parsed)
-            parsed = _ParseSize(value, &options->width, &options->height);
-        else if (option == "--out" && parsed)
-            options->out = value;
-        else if (option == "--png" && parsed)
-            options->pngFolder = value;
-        else if (option == "--from" && parsed)
-            parsed = _ParseRow(value, &options->fromRow);
-        else if (option == "--to" && parsed)
-            parsed = _ParseRow(value, &options->toRow);
-        else
-            parsed = false;
-        if (!parsed) {
-            fprintf(stderr, "vantore-capture: bad option '%s'\n", argv[i]);
+        const OptionRule* rule = _FindRule(argv[i]);
+        if (rule == nullptr) {
+            fprintf(stderr, "vantore-capture: unknown option '%s'\n", argv[i]);
+            return false;
+        }
+        if (i + 1 >= argc) {
+            fprintf(stderr, "vantore-capture: %s needs a value: %s\n", rule->name, rule->allowed);
+            return false;
+        }
+        if (!_ParseValue(argv[i], argv[i + 1], options)) {
+            fprintf(stderr, "vantore-capture: bad value '%s' for %s: give %s\n", argv[i + 1], rule->name, rule->allowed);
             return false;
         }
         ++i;
@@ -193,9 +218,30 @@ static void _ShowProgress(int done, int total, std::chrono::steady_clock::time_p
 
 // ---------------------------------------------------------------------------------------------
 
+// The folder a file goes into ("." for a bare name).
+static std::string _FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 static bool _Prepare(const CaptureOptions& options, std::string* ffmpeg)
 {
     if (options.pngFolder.empty()) {
+        // H.264 in yuv420p halves both sizes for colour: ffmpeg refuses odd ones, after the start.
+        if (options.width % 2 != 0 || options.height % 2 != 0) {
+            fprintf(stderr, "vantore-capture: a video needs an even width and height (H.264), not %dx%d; "
+                            "use --size %dx%d, or --png DIR for frames of any size\n",
+                    options.width, options.height, options.width + options.width % 2, options.height + options.height % 2);
+            return false;
+        }
+        std::string folder = _FolderOf(options.out);
+        if (access(folder.c_str(), W_OK) != 0) {
+            fprintf(stderr, "vantore-capture: cannot write %s: its folder %s %s\n", options.out.c_str(), folder.c_str(),
+                    errno == ENOENT ? "does not exist" : strerror(errno));
+            return false;
+        }
         *ffmpeg = FindProgram("ffmpeg");
         if (ffmpeg->empty()) {
             fprintf(stderr, "vantore-capture: ffmpeg is not installed; install the Debian package \"ffmpeg\" "
@@ -242,7 +288,7 @@ static int _Capture(const CaptureOptions& options, const CaptureRange& range, co
         QUEUED_FRAMES);
     size_t frameBytes = static_cast<size_t>(range.width) * range.height * 3;
     auto started = std::chrono::steady_clock::now();
-    for (int i = 0; i < range.frameCount; ++i) {
+    for (int i = 0; i < range.frameCount && !writer.Failed(); ++i) {
         std::vector<uint8_t> pixels = writer.TakeBuffer(frameBytes);
         double row = (range.firstFrame + i) * ROWS_PER_SECOND / range.fps;
         _DrawFrame(demo, row, pixels, range.width, range.height);
@@ -264,6 +310,9 @@ static int _Capture(const CaptureOptions& options, const CaptureRange& range, co
 
 int main(int argc, char** argv)
 {
+    // ffmpeg may end before it has all the frames (it names its reason); the write then fails with
+    // EPIPE and the capture reports it, instead of the process dying of the signal.
+    signal(SIGPIPE, SIG_IGN);
     CaptureOptions options;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--help") == 0) {

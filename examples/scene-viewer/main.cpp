@@ -1,5 +1,6 @@
 // scene-viewer: shows an FBX file turning slowly, framed to its bounds, with a matcap material on
-// every mesh (the checkerboard when no matcap picture is given), and its node tree on the debug menu.
+// every mesh (a lit sphere drawn at start-up when no matcap picture is given), and its node tree on
+// the debug menu. A file without a mesh is said so, on the terminal and on screen.
 // Escape quits. A missing or unreadable file is reported and the viewer exits with status 1.
 //
 // Usage: scene-viewer FILE.fbx [MATCAP.png]
@@ -11,6 +12,7 @@
 #include <cstdlib>
 
 #include "vrel/vrel-gui.h"
+#include "vrel/vrel-image.h"
 #include "vrel/vrel-loaders.h"
 #include "vrel/vrel-opengl.h"
 #include "vrel/vrel-system.h"
@@ -26,6 +28,7 @@ struct Viewer {
     vec3 centre = {0.0f, 0.0f, 0.0f};
     float radius = 1.0f;
     float angle = 0.0f;
+    int meshCount = 0;
 };
 
 static Viewer viewer;
@@ -73,9 +76,44 @@ static void _Viewer_Frame()
     viewer.radius = fmaxf(0.5f * sqrtf(dx * dx + dy * dy + dz * dz), 1e-3f);
 }
 
+static int _Viewer_CountMeshes(const Node* node)
+{
+    int count = node->mesh != nullptr ? 1 : 0;
+    for (const Node* child : node->children) count += _Viewer_CountMeshes(child);
+    return count;
+}
+
+// The default matcap: a sphere lit from the upper left (diffuse and a highlight), so that a model's
+// shape reads without a picture of one's own. Texels run bottom row first, so y goes up.
+static Image* _Viewer_ShadedSphere()
+{
+    const int size = 128;
+    const float light[3] = {-0.45f, 0.6f, 0.66f};
+    static u8 texels[size * size * 4];
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float nx = (x + 0.5f) / size * 2.0f - 1.0f, ny = (y + 0.5f) / size * 2.0f - 1.0f;
+            float length = sqrtf(nx * nx + ny * ny);
+            if (length > 1.0f) nx /= length, ny /= length; // outside the disc: the rim's shade
+            float nz = sqrtf(fmaxf(0.0f, 1.0f - nx * nx - ny * ny));
+            float diffuse = fmaxf(0.0f, nx * light[0] + ny * light[1] + nz * light[2]);
+            float reflectedZ = 2.0f * diffuse * nz - light[2]; // the reflection's part towards the viewer
+            float highlight = powf(fmaxf(0.0f, reflectedZ), 24.0f);
+            float shade = 0.12f + 0.78f * diffuse;
+            const float base[3] = {0.82f, 0.8f, 0.76f};
+            u8* texel = texels + (y * size + x) * 4;
+            for (int c = 0; c < 3; ++c) texel[c] = static_cast<u8>(fminf(1.0f, base[c] * shade + 0.6f * highlight) * 255.0f);
+            texel[3] = 255;
+        }
+    }
+    return _Image_CreateRGBA(size, size, texels, GL_LINEAR, 0);
+}
+
 static void init()
 {
-    Image* texture = viewer.matcapPath != nullptr ? LoadImage(viewer.matcapPath, vrx::Linear) : Image_GenerateCheckerBoard();
+    Image* texture = viewer.matcapPath != nullptr ? LoadImage(viewer.matcapPath, vrx::Linear) : _Viewer_ShadedSphere();
+    viewer.meshCount = _Viewer_CountMeshes(viewer.scene->rootNode);
+    if (viewer.meshCount == 0) printf("scene-viewer: %s has no mesh to show, only its nodes\n", viewer.path);
     viewer.fallback = Material_Load("scene-viewer", texture, MaterialTypeMatcap);
     for (Material* material : viewer.scene->materials) material->type = MaterialTypeMatcap;
     Scene_SetAllMaterialTextures(viewer.scene, texture);
@@ -108,6 +146,7 @@ static void draw()
     Menu_SetActive(viewer.menu);
     Menu_Start(8, 472, 200);
     Menu_Text(viewer.path);
+    if (viewer.meshCount == 0) Menu_Text("no mesh in this file: nothing to draw");
     Scene_DebugDraw(viewer.scene, viewer.menu, 0);
 }
 

@@ -217,27 +217,8 @@ static void PushVertex(const aiMesh* source, Mesh* mesh, unsigned int corner, un
     }
 }
 
-// Triangles of the faces that have three corners or more; points and lines have none.
-static size_t _FBX_TriangleCount(const aiMesh* source)
-{
-    size_t triangles = 0;
-    for (unsigned f = 0; f < source->mNumFaces; ++f)
-        if (source->mFaces[f].mNumIndices >= 3) triangles += source->mFaces[f].mNumIndices - 2;
-    return triangles;
-}
-
-static Mesh* _FBX_AllocateMesh(const aiMesh* source)
-{
-    unsigned flags = 0;
-    if (source->mNormals != nullptr) flags |= MeshFlagNormals;
-    if (source->mTextureCoords[0] != nullptr) flags |= MeshFlagUVs;
-    size_t triangles = _FBX_TriangleCount(source);
-    Mesh* mesh = new Mesh();
-    Mesh_Init(mesh, 3 * triangles, 3 * triangles, flags);
-    return mesh;
-}
-
-// A corner index outside the mesh's vertices (a damaged file) makes the whole face unusable.
+// A face with fewer than three corners (a point or a line), or a corner index outside the mesh's
+// vertices (a damaged file), is left out.
 static bool _FBX_FaceIsSound(const aiMesh* source, const aiFace& face)
 {
     for (unsigned i = 0; i < face.mNumIndices; ++i)
@@ -245,7 +226,41 @@ static bool _FBX_FaceIsSound(const aiMesh* source, const aiFace& face)
     return face.mNumIndices >= 3;
 }
 
-// Quads and skipped faces leave reserved slots unfilled; they are zeroed, never left undefined.
+// What the sound faces need: one vertex per corner, and the triangles of their fans.
+struct FBXMeshSize {
+    size_t vertices = 0, triangles = 0;
+    unsigned skippedFaces = 0;
+};
+
+static FBXMeshSize _FBX_MeshSize(const aiMesh* source)
+{
+    FBXMeshSize size;
+    for (unsigned f = 0; f < source->mNumFaces; ++f) {
+        const aiFace& face = source->mFaces[f];
+        if (!_FBX_FaceIsSound(source, face)) {
+            ++size.skippedFaces;
+            continue;
+        }
+        size.vertices += face.mNumIndices;
+        size.triangles += face.mNumIndices - 2;
+    }
+    return size;
+}
+
+// Three vertex slots per triangle, as many as a mesh of separate triangles needs, but never more than
+// 16-bit indices reach: the corners really filled are what must fit.
+static Mesh* _FBX_AllocateMesh(const aiMesh* source, const FBXMeshSize& size)
+{
+    unsigned flags = 0;
+    if (source->mNormals != nullptr) flags |= MeshFlagNormals;
+    if (source->mTextureCoords[0] != nullptr) flags |= MeshFlagUVs;
+    size_t slots = 3 * size.triangles < MESH_MAX_VERTICES ? 3 * size.triangles : MESH_MAX_VERTICES;
+    Mesh* mesh = new Mesh();
+    Mesh_Init(mesh, slots, 3 * size.triangles, flags);
+    return mesh;
+}
+
+// Quads and larger faces leave reserved slots unfilled; they are zeroed, never left undefined.
 static void _FBX_ClearUnfilled(Mesh* mesh, unsigned long filled)
 {
     size_t unfilled = mesh->vertexCount - filled;
@@ -254,26 +269,22 @@ static void _FBX_ClearUnfilled(Mesh* mesh, unsigned long filled)
     if (mesh->uvs != nullptr) memset(mesh->uvs + filled * 2, 0, unfilled * 2 * sizeof(float));
 }
 
-// Every corner becomes a vertex of its own; a face of k corners is the fan (0, 1, 2), (0, 2, 3), ...
-// which for a quad is the split (0, 1, 2) and (0, 2, 3). Sized from the triangle count: a face of k
-// corners fills k of the 3 (k - 2) vertex slots it reserves, so no array grows.
+// Every corner of a sound face becomes a vertex of its own; a face of k corners is the fan (0, 1, 2),
+// (0, 2, 3), ..., which for a quad is the split (0, 1, 2) and (0, 2, 3). The arrays are sized from
+// the sound faces alone, so every index entry is filled and lies inside the mesh.
 static Mesh* _FBX_LoadMesh(const aiMesh* source, float metres)
 {
-    size_t triangles = _FBX_TriangleCount(source);
-    if (3 * triangles > MESH_MAX_VERTICES) {
-        Log_InfoF("\tMesh %s needs %zu vertices, more than %zu: left out\n", source->mName.C_Str(), 3 * triangles,
+    FBXMeshSize size = _FBX_MeshSize(source);
+    if (size.vertices > MESH_MAX_VERTICES) {
+        Log_InfoF("\tMesh %s needs %zu vertices, more than %zu: left out\n", source->mName.C_Str(), size.vertices,
                   MESH_MAX_VERTICES);
         return nullptr;
     }
-    Mesh* mesh = _FBX_AllocateMesh(source);
+    Mesh* mesh = _FBX_AllocateMesh(source, size);
     unsigned long vertex = 0, entry = 0;
-    unsigned skipped = 0;
     for (unsigned f = 0; f < source->mNumFaces; ++f) {
         const aiFace& face = source->mFaces[f];
-        if (!_FBX_FaceIsSound(source, face)) {
-            ++skipped;
-            continue;
-        }
+        if (!_FBX_FaceIsSound(source, face)) continue;
         for (unsigned corner = 0; corner < face.mNumIndices; ++corner)
             PushVertex(source, mesh, face.mIndices[corner], vertex + corner, metres);
         for (unsigned corner = 2; corner < face.mNumIndices; ++corner) {
@@ -283,7 +294,8 @@ static Mesh* _FBX_LoadMesh(const aiMesh* source, float metres)
         }
         vertex += face.mNumIndices;
     }
-    if (skipped > 0) Log_InfoF("\tMesh %s: %u point, line or damaged faces skipped\n", source->mName.C_Str(), skipped);
+    if (size.skippedFaces > 0)
+        Log_InfoF("\tMesh %s: %u point, line or damaged faces skipped\n", source->mName.C_Str(), size.skippedFaces);
     _FBX_ClearUnfilled(mesh, vertex);
     mesh->name = _FBX_CopyName(source->mName);
     return mesh;

@@ -141,6 +141,13 @@ static bool OpenOggNoCallbacks()
 static bool ReadOggProperties()
 {
     vorbis_info* info = ov_info(&audioData.oggFile, -1);
+    // The header's rate is a long; OpenAL takes a positive int, and the clock divides by it.
+    if (info->rate < 1 || info->rate > INT32_MAX) {
+        fprintf(stderr, "ERROR: ogg stream %s gives the sample rate %ld, which cannot be played\n",
+                audioData.filename.c_str(), info->rate);
+        Log_Error("Music_Load failed to read ogg properties\n");
+        return false;
+    }
     audioData.channels = static_cast<u8>(info->channels);
     audioData.sampleRate = static_cast<s32>(info->rate);
     audioData.bitsPerSample = 16;
@@ -273,7 +280,14 @@ static bool _Music_UploadToSource(Music* music, int decoded)
     music->sourceId = audioData.sourceId;
     Log_Info("PCM data buffered\n");
     alBufferData(audioData.buffers[0], audioData.format, pcmBuffer, decoded, audioData.sampleRate);
-    check_al_errors(SOURCE_PATH, __LINE__);
+    ALenum refused = alGetError();
+    if (refused != AL_NO_ERROR) {
+        ALError_Report(SOURCE_PATH, __LINE__, refused);
+        fprintf(stderr, "ERROR: OpenAL refused the audio of %s (%d Hz)\n", audioData.filename.c_str(), audioData.sampleRate);
+        alDeleteSources(1, &audioData.sourceId);
+        alDeleteBuffers(1, &audioData.buffers[0]);
+        return false;
+    }
     alSourcei(audioData.sourceId, AL_BUFFER, static_cast<ALint>(audioData.buffers[0]));
     check_al_errors(SOURCE_PATH, __LINE__);
     bool valid = VerifyALSource();

@@ -1,0 +1,14 @@
+// vrel-file: saving a file so that what was there is never lost.
+//
+// The new contents go to a temporary file beside the target (same folder, so the rename cannot cross
+// file systems); every write, the flush to disk and the close are checked, and only then is the
+// temporary renamed over the target. A save that fails at any step removes the temporary, leaves
+// the old file exactly as it was, and reports -1 with errno telling why. A new file gets the mode
+// 0666 less the umask; a file saved over keeps its own mode.
+#pragma once
+#include <cstddef>
+
+int vrel_SaveFile(const char* path, const void* data, size_t size); // 0, or -1 with errno set (the old file untouched)
+int vrel_SaveFiles(const char* const* paths, const void* const* data, const size_t* sizes,
+                   int count); // files that belong together: none is replaced unless every one was written
+
