@@ -1,4 +1,4 @@
-// Save-to-screen latency of vantore-author: the table is written, and frames are drawn on the
+// Save-to-screen latency of the author mode (vantore --author): the table is written, and frames are drawn on the
 // runtime's 16 ms ticks (each tick asks the watcher for saves, as the tool's update does) until a
 // pixel shows the change. Beside it, the cost of one frame of the show. Run under a display.
 #include <GL/freeglut.h>
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
             }
         }
     }
-    printf("vantore-author save to screen over %zu saves: median %.1f ms, worst %.1f ms (goals: 50 and 100 ms)\n",
+    printf("author mode save to screen over %zu saves: median %.1f ms, worst %.1f ms (goals: 50 and 100 ms)\n",
            latencies.size(), Median(latencies) * 1e3, Worst(latencies) * 1e3);
     printf("  one frame of the show (draw, swap, read back): median %.1f ms, worst %.1f ms\n", Median(frames) * 1e3,
            Worst(frames) * 1e3);

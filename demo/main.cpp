@@ -1,9 +1,10 @@
 // vantore: the show. Opens full screen, plays the soundtrack and ends by itself at row 416 or on Escape.
+// Its command line picks the run mode (vrel-run.h): --window, --author, --capture, --png, --help.
 #include <GL/gl.h>
 
 #include "demo.h"
 #include "vrel/vrel-opengl.h"
-#include "vrel/vrel-system.h"
+#include "vrel/vrel-run.h"
 
 static Demo demo;
 
@@ -23,8 +24,7 @@ static void update()
 
 static void render() { demo.Draw(); }
 
-int main()
+int main(int argc, char** argv)
 {
-    vrel_InitSystem("Linux", vrx::Screen4x3, init, update, render, FlagFullScreen);
-    return 0;
+    return vrel_RunShow(argc, argv, "Linux", vrx::Screen4x3, init, update, render, FlagFullScreen | FlagHidePointer);
 }

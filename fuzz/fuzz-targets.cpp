@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sync/device.h"
-#include "track-table.h"
+#include "sync/track-table.h"
 #include "vrel/vrel-fbx.h"
 #include "vrel/vrel-log.h"
 #include "vrel/vrel-music.h"

@@ -135,8 +135,11 @@ void SyncPlayer_SetFractionalRow(double row)
     _SyncPlayer_SetClock(instance, seconds);
 }
 
+void SyncPlayer_HoldRow(bool hold) { _SyncPlayer_GetSingleton()->rowHeld = hold; }
+
 void SyncPlayer_UpdateRow()
 {
+    if (instance->rowHeld) return;
     double now = _SyncPlayer_Now();
     // A stopped source reads 0 s: once the music has ended by itself, real time carries the show on
     // from the music's last position (and holds it while paused).

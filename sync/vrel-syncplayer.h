@@ -35,6 +35,7 @@ struct SyncPlayer {
     double updatedAt;         // monotonic time of the latest update, seconds
     sync_track** trackTable;  // SYNC_PLAYER_TRACK_TABLE_SIZE entries, owned
     u16 trackCount;
+    bool rowHeld;             // UpdateRow leaves the row where it was set (a capture sets it frame by frame)
 };
 
 // Set-up and teardown
@@ -51,7 +52,8 @@ void SyncPlayer_Play();
 void SyncPlayer_Pause(bool pause);
 void SyncPlayer_SetRow(int row);  // jumps to a row and moves the music to its time (restarting one that ended)
 void SyncPlayer_SetFractionalRow(double row); // the same for a row between two rows (frame-exact capture)
-void SyncPlayer_UpdateRow();      // the row follows the music's position
+void SyncPlayer_UpdateRow();      // the row follows the music's position (unless held)
+void SyncPlayer_HoldRow(bool hold); // true: only SetRow and SetFractionalRow move the row, not the music
 
 // Queries
 int SyncPlayer_GetState();

@@ -1,4 +1,4 @@
-// vantore-author: the show drawn from its table, live reload of good and broken edits, the transport
+// vantore --author: the show drawn from its table, live reload of good and broken edits, the transport
 // keys, writing the edits out; and synctool's plot of a table.
 #include <GL/gl.h>
 
@@ -9,17 +9,17 @@
 #include "gl-fixture.h"
 #include "process.h"
 #include "sync/vrel-syncplayer.h"
-#include "track-table.h"
+#include "sync/track-table.h"
 #include "vrel/vrel-png.h"
 
-static const std::string AUTHOR = VANTORE_AUTHOR;
+static const std::string SHOW = VANTORE;
 static const std::string TABLE = std::string(VREL_SOURCE_DIR) + "/demo/choreography.tracks";
 
 // Runs the author tool in the background, then the given shell steps against its window; the last
 // step ends it with Escape.
 static ProcessResult RunAuthor(const std::string& arguments, const std::string& steps)
 {
-    std::string script = "'" + AUTHOR + "' " + arguments + " & author=$!; " + ShellFindWindow() + "sleep 1; " + steps +
+    std::string script = "'" + SHOW + "' --author " + arguments + " & author=$!; " + ShellFindWindow() + "sleep 1; " + steps +
                          "xdotool key --window $window Escape; wait $author";
     return RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"}, VREL_SOURCE_DIR);
 }
@@ -78,7 +78,7 @@ TEST(AuthorReload, GoodEditsShowAtOnceAndBrokenOnesKeepThePicture)
                         ShellWindowShot(edited) + "printf 'extra\\n    oops\\n' >> '" + copy + "'; sleep 1; " +
                         ShellWindowShot(broken) + "cp '" + TABLE + "' '" + copy + ".new'; mv '" + copy + ".new' '" + copy +
                         "'; sleep 1; " + ShellWindowShot(renamed);
-    ProcessResult result = RunAuthor("--row 300 --paused '" + copy + "'", steps);
+    ProcessResult result = RunAuthor("'" + copy + "' --row 300 --paused", steps);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     PNGFile *a = Picture(before), *b = Picture(edited), *c = Picture(broken), *d = Picture(renamed);
     ASSERT_TRUE(a && b && c && d);
@@ -99,7 +99,7 @@ TEST(AuthorReload, ATrackTheTableLosesGoesBackToItsBuiltInKeys)
     std::string before = ScratchDir() + "/lost-before.png", after = ScratchDir() + "/lost-after.png";
     std::string steps = ShellWindowShot(before) + "sed 's/^logo:pentaRadius$/logo:pentaRadiusRenamed/' '" + copy + "' > '" + copy +
                         ".new'; mv '" + copy + ".new' '" + copy + "'; sleep 1; " + ShellWindowShot(after);
-    ProcessResult result = RunAuthor("--row 150 --paused '" + copy + "'", steps);
+    ProcessResult result = RunAuthor("'" + copy + "' --row 150 --paused", steps);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("not in the table, playing the keys the show was built with: logo:pentaRadius\n"), std::string::npos)
         << result.out;
@@ -149,11 +149,12 @@ TEST(AuthorWriteOut, TrackFilesAndAGeneratedPairThatCompiles)
 TEST(AuthorOptions, BadOptionsExitWithTwoAndUsage)
 {
     for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
-             {"--row"}, {"--row", "x"}, {"--loop", "10"}, {"--loop", "20:10"}, {"--frobnicate"}, {"a.tracks", "b.tracks"}}) {
-        arguments.insert(arguments.begin(), AUTHOR);
+             {"--row"}, {"--row", "x"}, {"--loop", "10"}, {"--loop", "20:10"}, {"--frobnicate"}, {"a.tracks", "b.tracks"},
+             {"--fps", "30"}}) {
+        arguments.insert(arguments.begin(), {SHOW, "--author"});
         ProcessResult result = RunProcess(arguments, "", true);
-        EXPECT_EQ(result.exitStatus, 2) << arguments[1];
-        EXPECT_NE(result.err.find("usage: vantore-author"), std::string::npos) << result.err;
+        EXPECT_EQ(result.exitStatus, 2) << arguments[2];
+        EXPECT_NE(result.err.find("usage: " + SHOW), std::string::npos) << result.err;
     }
     struct Named {
         std::vector<std::string> arguments;
@@ -161,14 +162,16 @@ TEST(AuthorOptions, BadOptionsExitWithTwoAndUsage)
     };
     for (const Named& c : {Named{{"--row", "abc"}, "bad value 'abc' for --row: give a row from 0 to 9999999"},
                            Named{{"--loop", "20:10"}, "bad value '20:10' for --loop: give FROM:TO"},
-                           Named{{"--out"}, "--out needs a value"}, Named{{"--frobnicate"}, "unknown option '--frobnicate'"}}) {
+                           Named{{"--out"}, "--out needs a value"}, Named{{"--frobnicate"}, "unknown option '--frobnicate'"},
+                           Named{{"--fps", "30"}, "--fps belongs to --capture and --png"}}) {
         std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.begin(), AUTHOR);
+        arguments.insert(arguments.begin(), {SHOW, "--author"});
         EXPECT_NE(RunProcess(arguments, "", true).err.find(c.mentions), std::string::npos) << c.mentions;
     }
-    ProcessResult help = RunProcess({AUTHOR, "--help"}, "", true);
+    ProcessResult help = RunProcess({SHOW, "--author", "--help"}, "", true);
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("usage: vantore-author", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: " + SHOW, 0), 0u);
+    EXPECT_NE(help.out.find("--author [TABLE]"), std::string::npos);
 }
 
 TEST(SynctoolPlot, TheShowsTableAsAnSvgOfLanes)

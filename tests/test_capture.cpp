@@ -1,4 +1,4 @@
-// vantore-capture: frame counts, frames equal to the real-time drawing at the same rows, identical
+// vantore --capture and --png: frame counts, frames equal to the real-time drawing at the same rows, identical
 // bytes on a second run, a video ffprobe confirms, and its option errors.
 #include <GL/gl.h>
 
@@ -10,11 +10,10 @@
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-png.h"
 
-static const std::string CAPTURE = VANTORE_CAPTURE;
-
+// vantore in its capture modes: the options given start with --capture FILE or --png DIR.
 static ProcessResult Capture(const std::vector<std::string>& options, const std::vector<std::string>& environment = {})
 {
-    std::vector<std::string> arguments = {CAPTURE};
+    std::vector<std::string> arguments = {VANTORE};
     arguments.insert(arguments.end(), options.begin(), options.end());
     return RunProcess(arguments, "", true, environment, VREL_SOURCE_DIR);
 }
@@ -98,7 +97,7 @@ TEST_F(CaptureTest, ASecondCaptureGivesIdenticalFrames)
 TEST(CaptureVideo, AnMP4OfTheRightLengthWithSound)
 {
     std::string video = ScratchDir() + "/short.mp4";
-    ProcessResult result = Capture({"--out", video, "--from", "240", "--to", "280", "--fps", "10", "--size", "320x240"});
+    ProcessResult result = Capture({"--capture", video, "--from", "240", "--to", "280", "--fps", "10", "--size", "320x240"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     std::string probe = ScratchDir() + "/probe.txt";
     ASSERT_TRUE(RunShell("ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames "
@@ -114,17 +113,20 @@ TEST(CaptureVideo, AnMP4OfTheRightLengthWithSound)
 TEST(CaptureOptions, BadOptionsAndAMissingEncoder)
 {
     for (std::vector<std::string> options : std::vector<std::vector<std::string>>{
-             {"--fps"}, {"--fps", "0"}, {"--size", "100"}, {"--size", "0x10"}, {"--from", "-1"}, {"--frobnicate"},
-             {"--from", "100", "--to", "50"}}) {
+             {"--fps"}, {"--fps", "0"}, {"--size", "100"}, {"--size", "0x10"}, {"--from", "-1"}, {"--frobnicate"}}) {
+        options.insert(options.begin(), {"--capture", "x.mp4"});
         ProcessResult result = Capture(options);
-        EXPECT_EQ(result.exitStatus, 2) << options[0];
-        EXPECT_NE(result.err.find("usage: vantore-capture"), std::string::npos) << options[0] << result.err;
+        EXPECT_EQ(result.exitStatus, 2) << options[2];
+        EXPECT_NE(result.err.find("usage: " + std::string(VANTORE)), std::string::npos) << options[2] << result.err;
     }
+    ProcessResult backwards = Capture({"--png", ScratchDir() + "/never", "--from", "100", "--to", "50"});
+    EXPECT_EQ(backwards.exitStatus, 1);
+    EXPECT_NE(backwards.err.find("--to (50) must lie after --from (100)"), std::string::npos) << backwards.err;
     ProcessResult help = Capture({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("usage: vantore-capture", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: " + std::string(VANTORE), 0), 0u);
 
-    ProcessResult missing = Capture({"--from", "0", "--to", "8"}, {"PATH=/nonexistent"});
+    ProcessResult missing = Capture({"--capture", "x.mp4", "--from", "0", "--to", "8"}, {"PATH=/nonexistent"});
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_NE(missing.err.find("install the Debian package \"ffmpeg\""), std::string::npos) << missing.err;
 }
@@ -139,11 +141,13 @@ TEST(CaptureOptions, ABadValueIsNamedWithWhatIsAllowed)
     const Case cases[] = {
         {{"--fps", "0"}, "bad value '0' for --fps: give a whole number of frames per second"},
         {{"--size", "12"}, "bad value '12' for --size: give WIDTHxHEIGHT"},
-        {{"--from", "abc"}, "bad value 'abc' for --from: give a row, 0 or more"},
+        {{"--from", "abc"}, "bad value 'abc' for --from: give a row from 0 to 9999999"},
         {{"--to"}, "--to needs a value"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--row", "5"}, "--row belongs to --author"},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
+        c.options.insert(c.options.begin(), {"--capture", "x.mp4"});
         ProcessResult result = Capture(c.options);
         EXPECT_EQ(result.exitStatus, 2) << c.mentions;
         EXPECT_NE(result.err.find(c.mentions), std::string::npos) << result.err;
@@ -156,11 +160,11 @@ TEST(CaptureOptions, ABadValueIsNamedWithWhatIsAllowed)
 TEST(CaptureVideo, FfmpegThatCannotFinishIsReportedNotASignal)
 {
     std::string video = ScratchDir() + "/odd.mp4";
-    ProcessResult odd = Capture({"--out", video, "--size", "641x481", "--from", "0", "--to", "8"});
+    ProcessResult odd = Capture({"--capture", video, "--size", "641x481", "--from", "0", "--to", "8"});
     EXPECT_EQ(odd.exitStatus, 1) << odd.err;
     EXPECT_NE(odd.err.find("needs an even width and height (H.264), not 641x481; use --size 642x482"), std::string::npos) << odd.err;
 
-    ProcessResult nowhere = Capture({"--out", ScratchDir() + "/no/such/folder/a.mp4", "--from", "0", "--to", "8"});
+    ProcessResult nowhere = Capture({"--capture", ScratchDir() + "/no/such/folder/a.mp4", "--from", "0", "--to", "8"});
     EXPECT_EQ(nowhere.exitStatus, 1) << nowhere.err;
     EXPECT_NE(nowhere.err.find("/no/such/folder does not exist"), std::string::npos) << nowhere.err;
 
@@ -168,7 +172,7 @@ TEST(CaptureVideo, FfmpegThatCannotFinishIsReportedNotASignal)
     std::string bin = ScratchDir() + "/quitting-ffmpeg";
     ASSERT_TRUE(RunShell("mkdir -p '" + bin + "' && printf '#!/bin/sh\\nhead -c 1000 > /dev/null\\necho refused >&2\\nexit 3\\n' > '" +
                          bin + "/ffmpeg' && chmod +x '" + bin + "/ffmpeg'"));
-    ProcessResult quit = Capture({"--out", ScratchDir() + "/quit.mp4", "--size", "320x240", "--from", "0", "--to", "80"},
+    ProcessResult quit = Capture({"--capture", ScratchDir() + "/quit.mp4", "--size", "320x240", "--from", "0", "--to", "80"},
                                  {"PATH=" + bin + ":/usr/bin:/bin"});
     EXPECT_EQ(quit.exitStatus, 1) << quit.err;
     EXPECT_NE(quit.err.find("ffmpeg stopped with status 3 before the video was finished"), std::string::npos) << quit.err;

@@ -1,47 +1,165 @@
 // The framework installed: the template show built out of tree against the package with
-// find_package, a one-file program built with pkg-config, and the template run to its end.
+// find_package, a one-file program built with pkg-config, the template run to its end, and the run
+// modes every show gets: --capture to a video, --png twice alike, --author drawing what the show
+// draws, reloading good and broken saves of its table, and writing the tracks out.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
+#include "capture.h"
 #include "process.h"
+#include "vrel/vrel-png.h"
 
 static std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-TEST(InstalledFramework, TheTemplateBuildsAgainstItAndEndsByItself)
-{
-    std::string work = ScratchDir();
-    std::string prefix = work + "/prefix", build = work + "/new-show-build", log = work + "/log.txt";
-    ASSERT_TRUE(RunShell("cmake --install " + Quote(VREL_BINARY_DIR) + " --prefix " + Quote(prefix) + " > " + Quote(log) + " 2>&1"));
-    for (const char* installed : {"/lib/libvrel.a", "/include/vrel/vrel-system.h", "/include/sync/track.h", "/bin/synctool",
-                                  "/bin/vantore-author", "/bin/vantore-capture", "/lib/cmake/vrel/vrelConfig.cmake",
-                                  "/lib/pkgconfig/vrel.pc"})
-        EXPECT_TRUE(RunShell("test -e " + Quote(prefix + installed))) << installed;
+class InstalledTemplate : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        work = ScratchDir();
+        prefix = work + "/prefix";
+        build = work + "/new-show-build";
+        log = work + "/log.txt";
+        installed = RunShell("cmake --install " + Quote(VREL_BINARY_DIR) + " --prefix " + Quote(prefix) + " > " + Quote(log) + " 2>&1");
+        // The template, configured and built out of tree against the installed package only.
+        std::string configure = "cmake -S " + Quote(std::string(VREL_SOURCE_DIR) + "/examples/new-show") + " -B " + Quote(build) +
+                                " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " >> " + Quote(log) + " 2>&1";
+        built = installed && RunShell(configure + " && cmake --build " + Quote(build) + " >> " + Quote(log) + " 2>&1");
+        // Three seconds of music; the show's table ends it at row 64, after 8 seconds, music or not.
+        built = built && RunShell("cd " + Quote(build) + " && sox -n -r 44100 -b 16 -c 2 music.wav synth 3 sine 330 vol 0.3 "
+                                                         "2>/dev/null && oggenc -Q -o music.ogg music.wav");
+    }
+    void SetUp() override { ASSERT_TRUE(built) << std::ifstream(log).rdbuf(); }
+    static ProcessResult Show(const std::vector<std::string>& options)
+    {
+        std::vector<std::string> arguments = {build + "/new-show"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return RunProcess(arguments, "", true, {"ALSOFT_DRIVERS=null"}, build);
+    }
+    // The show in its author mode in the background, the shell steps against its window, then Escape.
+    static ProcessResult Author(const std::string& arguments, const std::string& steps)
+    {
+        std::string script = "cd " + Quote(build) + " && { ./new-show --author " + arguments + " & show=$!; " + ShellFindWindow() +
+                             "sleep 1; " + steps + "xdotool key --window $window Escape; wait $show; }";
+        return RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
+    }
+    static std::string work, prefix, build, log;
+    static bool installed, built;
+};
+std::string InstalledTemplate::work, InstalledTemplate::prefix, InstalledTemplate::build, InstalledTemplate::log;
+bool InstalledTemplate::installed = false, InstalledTemplate::built = false;
 
-    // The template, configured and built out of tree against the installed package only.
-    std::string configure = "cmake -S " + Quote(std::string(VREL_SOURCE_DIR) + "/examples/new-show") + " -B " + Quote(build) +
-                            " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " >> " + Quote(log) + " 2>&1";
-    ASSERT_TRUE(RunShell(configure + " && cmake --build " + Quote(build) + " >> " + Quote(log) + " 2>&1"))
-        << std::ifstream(log).rdbuf();
+static PNGFile* Picture(const std::string& path)
+{
+    PNGFile* picture = nullptr;
+    CaptureStdout([&] { picture = PNG_ReadFile(path.c_str()); });
+    return picture;
+}
+
+// Pixels that differ in the window's lower half, below the author overlay and the show's own text.
+static int DifferingBelow(PNGFile* a, PNGFile* b)
+{
+    int differing = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 640; ++x) differing += PNG_GetRGBA(a, x, y) != PNG_GetRGBA(b, x, y);
+    return differing;
+}
+
+TEST_F(InstalledTemplate, BuildsAgainstItAndEndsByItself)
+{
+    for (const char* file : {"/lib/libvrel.a", "/include/vrel/vrel-system.h", "/include/vrel/vrel-run.h", "/include/sync/track.h",
+                             "/bin/synctool", "/lib/cmake/vrel/vrelConfig.cmake", "/lib/cmake/vrel/vrelTracks.cmake",
+                             "/lib/pkgconfig/vrel.pc"})
+        EXPECT_TRUE(RunShell("test -e " + Quote(prefix + file))) << file;
 
     // A one-file program with pkg-config.
     std::string program = work + "/hello.cpp";
     std::ofstream(program) << "#include \"vrel/vrel-util.h\"\n#include \"sync/track.h\"\n#include <cstdio>\n"
                               "int main() { track_key k[2] = {{0, 0.0f, KEY_LINEAR}, {8, 1.0f, KEY_STEP}};\n"
                               "  sync_track t = {\"t\", k, 2}; printf(\"%.2f %.2f\\n\", sync_get_val(&t, 4), vrx::clampF(2, 0, 1)); }\n";
-    ASSERT_TRUE(RunShell("cd " + Quote(work) + " && PKG_CONFIG_PATH=" + Quote(prefix + "/lib/pkgconfig") +
-                         " g++ -std=c++17 hello.cpp -o hello $(PKG_CONFIG_PATH=" + Quote(prefix + "/lib/pkgconfig") +
+    std::string pkgConfig = "PKG_CONFIG_PATH=" + Quote(prefix + "/lib/pkgconfig");
+    ASSERT_TRUE(RunShell("cd " + Quote(work) + " && g++ -std=c++17 hello.cpp -o hello $(" + pkgConfig +
                          " pkg-config --cflags --libs vrel) >> " + Quote(log) + " 2>&1"))
         << std::ifstream(log).rdbuf();
-    ProcessResult hello = RunProcess({work + "/hello"});
-    EXPECT_EQ(hello.out, "0.50 1.00\n");
+    EXPECT_EQ(RunProcess({work + "/hello"}).out, "0.50 1.00\n");
 
-    // Three seconds of music; the show's table ends it at row 64, after 8 seconds, music or not.
-    ASSERT_TRUE(RunShell("cd " + Quote(build) + " && sox -n -r 44100 -b 16 -c 2 music.wav synth 3 sine 330 vol 0.3 2>/dev/null"
-                         " && oggenc -Q -o music.ogg music.wav"));
-    ProcessResult show = RunProcess({build + "/new-show"}, "", true, {"ALSOFT_DRIVERS=null"}, build);
+    ProcessResult show = Show({"--window"});
     EXPECT_EQ(show.exitStatus, 0) << show.err;
     EXPECT_EQ(show.out.substr(show.out.size() - 14), "DoProgramExit\n");
     EXPECT_GE(show.seconds, 7.9);
     EXPECT_LE(show.seconds, 10.0);
+}
+
+// The show's 8 seconds at 30 fps: 240 frames, ended where the show ends itself, with the music's
+// 3 seconds and silence after them as AAC.
+TEST_F(InstalledTemplate, CapturesItselfToAnMp4)
+{
+    ProcessResult capture = Show({"--capture", "show.mp4", "--size", "320x240", "--fps", "30"});
+    ASSERT_EQ(capture.exitStatus, 0) << capture.err;
+    EXPECT_NE(capture.out.find("240 frames written to show.mp4 (the show ended itself)"), std::string::npos) << capture.out;
+    std::string probe = work + "/probe.txt";
+    ASSERT_TRUE(RunShell("ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames "
+                         "-show_entries format=duration -of default=noprint_wrappers=1 " + Quote(build + "/show.mp4") + " > " + Quote(probe)));
+    std::string text = ReadFile(probe);
+    EXPECT_NE(text.find("codec_name=h264\ncodec_type=video\nnb_read_frames=240\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("codec_name=aac\ncodec_type=audio\n"), std::string::npos) << text;
+    size_t at = text.find("duration=");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NEAR(std::stod(text.substr(at + 9)), 8.0, 0.1) << text;
+
+    // A show that cannot start (its music is missing) is a failed capture, not an empty success.
+    ProcessResult missing = RunProcess({build + "/new-show", "--capture", "none.mp4", "--size", "320x240"}, "", true, {}, work);
+    EXPECT_EQ(missing.exitStatus, 1) << missing.err;
+    EXPECT_NE(missing.err.find("the show stopped while it started"), std::string::npos) << missing.err;
+}
+
+TEST_F(InstalledTemplate, PngFramesAreTheSameTwice)
+{
+    for (const char* folder : {"first", "second"}) {
+        ProcessResult capture = Show({"--png", folder, "--size", "160x120", "--fps", "8"});
+        ASSERT_EQ(capture.exitStatus, 0) << capture.err;
+        EXPECT_NE(capture.out.find("64 frames written"), std::string::npos) << capture.out;
+    }
+    EXPECT_TRUE(RunShell("cd " + Quote(build) + " && diff -r first second > /dev/null"));
+    EXPECT_TRUE(RunShell("test -s " + Quote(build + "/first/soundtrack.wav")));
+}
+
+// Paused at row 20, the author mode's window shows what the show's own frame at row 20 shows.
+TEST_F(InstalledTemplate, AuthorModeDrawsWhatTheShowDraws)
+{
+    ASSERT_EQ(Show({"--png", "at20", "--size", "640x480", "--fps", "8", "--from", "20", "--to", "21"}).exitStatus, 0);
+    std::string shot = work + "/author-20.png";
+    ProcessResult author = Author("--paused --row 20", ShellWindowShot(shot));
+    ASSERT_EQ(author.exitStatus, 0) << author.err;
+    EXPECT_NE(author.out.find("started: row 20.00 (paused)"), std::string::npos) << author.out;
+    PNGFile *window = Picture(shot), *frame = Picture(build + "/at20/000000.png");
+    ASSERT_TRUE(window && frame);
+    // A framebuffer and a window may put an edge on a pixel centre one pixel apart; no more.
+    EXPECT_LT(DifferingBelow(window, frame), 640 * 240 / 200);
+}
+
+// A save by rename shows within a second, a broken save keeps the picture and names file:line, and
+// "2" writes track files that synctool reads back.
+TEST_F(InstalledTemplate, AuthorModeFollowsItsTable)
+{
+    std::string table = work + "/show.tracks", out = work + "/author-out";
+    ASSERT_TRUE(RunShell("cp " + Quote(std::string(VREL_SOURCE_DIR) + "/examples/new-show/show.tracks") + " " + Quote(table)));
+    std::string before = work + "/t-before.png", edited = work + "/t-edited.png", broken = work + "/t-broken.png";
+    // Row 16 is a flash (value 1): the edit makes it dark.
+    std::string steps = ShellWindowShot(before) + "sed 's/^       16  1            ramp$/       16  0.05         ramp/' " +
+                        Quote(table) + " > " + Quote(table + ".new") + " && mv " + Quote(table + ".new") + " " + Quote(table) +
+                        "; sleep 1; " + ShellWindowShot(edited) + "printf 'late\\n    1 2\\n' >> " + Quote(table) + "; sleep 1; " +
+                        ShellWindowShot(broken) + "xdotool key --window $window 2; sleep 0.5; ";
+    ProcessResult author = Author(Quote(table) + " --paused --row 16 --out " + Quote(out), steps);
+    ASSERT_EQ(author.exitStatus, 0) << author.err;
+    PNGFile *a = Picture(before), *b = Picture(edited), *c = Picture(broken);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_GT(DifferingBelow(a, b), 10000) << "the edit shows within a second";
+    EXPECT_EQ(DifferingBelow(b, c), 0) << "a broken table keeps the tracks";
+    EXPECT_NE(author.out.find("reloaded " + table + ": flash\n"), std::string::npos) << author.out;
+    EXPECT_TRUE(std::regex_search(author.err, std::regex("show\\.tracks:[0-9]+: a key needs exactly a row"))) << author.err;
+    ProcessResult dump = RunProcess({prefix + "/bin/synctool", "dump", out + "/sync_flash.track"});
+    ASSERT_EQ(dump.exitStatus, 0) << dump.err;
+    EXPECT_NE(dump.out.find("       16  0.05         ramp\n"), std::string::npos) << dump.out;
 }

@@ -1,7 +1,9 @@
 // Platform runtime: the letterboxed viewport and the facade's queries.
 #include <gtest/gtest.h>
 
+#include "capture.h"
 #include "pc/pc-platform.h"
+#include "process.h"
 
 TEST(PlatformViewport, FitsTheDesignAspectCentred)
 {
@@ -32,4 +34,16 @@ TEST(PlatformFacade, LogicalScreenAndFlags)
     EXPECT_EQ(vrel_GetController(0), vrel_GetController(3));
     EXPECT_TRUE(vrel_IsFlagSet(FlagHoldA | FlagFullScreen, FlagFullScreen | FlagSplashScreen));
     EXPECT_FALSE(vrel_IsFlagSet(FlagHoldA, FlagFullScreen));
+}
+
+// The portable code reaches the platform only through the platform interface: no file of the
+// portable modules, the sync system or the run modes includes a header of the PC layer.
+TEST(PlatformLayer, PortableCodeIncludesNoPcHeader)
+{
+    for (const char* folder : {"source/cross", "sync", "source/modes"}) {
+        std::string found = CaptureStdout([&] {
+            RunShell(std::string("grep -rln '#include \"pc/' '") + VREL_SOURCE_DIR + "/" + folder + "'");
+        });
+        EXPECT_EQ(found, "") << folder;
+    }
 }

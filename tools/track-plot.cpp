@@ -9,13 +9,13 @@
 #include "text-file.h"
 
 static const int LABEL_WIDTH = 170;
+static const int WAVE_HEIGHT = 60;
 static const int LANE_HEIGHT = 48;
 static const int LANE_GAP = 8;
 static const int TOP = 56;           // below the scene labels and the three lines of the axis
 static const int SCENE_LABEL_Y = 12;
 static const int LEGEND_WIDTH = 4 * 90;
 static const double ROWS_PER_SECOND = 8.0;
-static const double PIXELS_PER_ROW = 3.0;
 static const int SAMPLES_PER_ROW = 2;
 
 // Marker fill and shape per key type: step, linear, smooth, ramp.
@@ -36,7 +36,7 @@ static std::string _Plot_Escape(const std::string& text)
 
 struct PlotFrame {
     int fromRow, toRow;
-    double X(double row) const { return LABEL_WIDTH + (row - fromRow) * PIXELS_PER_ROW; }
+    double X(double row) const { return LABEL_WIDTH + (row - fromRow) * TRACK_PLOT_PIXELS_PER_ROW; }
     int Width() const
     {
         int plotted = static_cast<int>(X(toRow)) + 20;
@@ -109,6 +109,28 @@ static void _Plot_Lane(FILE* out, const TrackText& track, const PlotFrame& frame
     fprintf(out, "</g>\n");
 }
 
+// The waveform: the envelope mirrored about the lane's middle, one point per bin, and a tick on each onset.
+static void _Plot_Music(FILE* out, const PlotMusic& music, const PlotFrame& frame, int top)
+{
+    double middle = top + WAVE_HEIGHT / 2.0, half = WAVE_HEIGHT / 2.0 - 2;
+    size_t firstBin = static_cast<size_t>(frame.fromRow * music.binsPerRow);
+    size_t endBin = static_cast<size_t>(frame.toRow * music.binsPerRow);
+    if (endBin > music.envelope.size()) endBin = music.envelope.size();
+    fprintf(out, "<g class=\"music\">\n<text x=\"6\" y=\"%d\" class=\"name\">music</text>\n", top + 20);
+    fprintf(out, "<polygon fill=\"#8fa8c8\" stroke=\"none\" points=\"");
+    for (size_t bin = firstBin; bin < endBin; ++bin)
+        fprintf(out, "%.1f,%.1f ", frame.X(bin / music.binsPerRow), middle - music.envelope[bin] * half);
+    for (size_t bin = endBin; bin-- > firstBin;)
+        fprintf(out, "%.1f,%.1f ", frame.X(bin / music.binsPerRow), middle + music.envelope[bin] * half);
+    fprintf(out, "\"/>\n");
+    for (double row : music.onsetRows) {
+        if (row < frame.fromRow || row > frame.toRow) continue;
+        fprintf(out, "<line class=\"onset\" data-row=\"%.2f\" x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%d\" stroke=\"#d9534f\"/>\n",
+                row, frame.X(row), top, frame.X(row), top + 8);
+    }
+    fprintf(out, "</g>\n");
+}
+
 static void _Plot_Legend(FILE* out, int y)
 {
     for (int type = 0; type < 4; ++type) {
@@ -126,7 +148,8 @@ int TrackPlot_LastRow(const std::vector<TrackText>& tracks)
     return last;
 }
 
-bool TrackPlot_Write(const char* path, const std::vector<TrackText>& tracks, int fromRow, int toRow, std::string* error)
+bool TrackPlot_Write(const char* path, const std::vector<TrackText>& tracks, int fromRow, int toRow, const PlotMusic* music,
+                     std::string* error)
 {
     TextFile text;
     FILE* out = TextFile_Open(&text);
@@ -135,7 +158,8 @@ bool TrackPlot_Write(const char* path, const std::vector<TrackText>& tracks, int
         return false;
     }
     PlotFrame frame = {fromRow, toRow};
-    int height = TOP + static_cast<int>(tracks.size()) * (LANE_HEIGHT + LANE_GAP) + 40;
+    int lanesTop = TOP + (music != nullptr ? WAVE_HEIGHT + LANE_GAP : 0);
+    int height = lanesTop + static_cast<int>(tracks.size()) * (LANE_HEIGHT + LANE_GAP) + 40;
     fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n", frame.Width(),
             height, frame.Width(), height);
@@ -143,7 +167,9 @@ bool TrackPlot_Write(const char* path, const std::vector<TrackText>& tracks, int
                  ".row, .range { font-size: 9px; fill: #777; } .scene-label { font-size: 10px; fill: #000; }</style>\n");
     fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
     _Plot_Grid(out, frame, height - 30);
-    for (size_t i = 0; i < tracks.size(); ++i) _Plot_Lane(out, tracks[i], frame, TOP + static_cast<int>(i) * (LANE_HEIGHT + LANE_GAP));
+    if (music != nullptr) _Plot_Music(out, *music, frame, TOP);
+    for (size_t i = 0; i < tracks.size(); ++i)
+        _Plot_Lane(out, tracks[i], frame, lanesTop + static_cast<int>(i) * (LANE_HEIGHT + LANE_GAP));
     _Plot_Scenes(out, tracks, frame, height - 30);
     _Plot_Legend(out, height - 14);
     fprintf(out, "</svg>\n");

@@ -1,8 +1,9 @@
 // new-show: a minimal complete show on vrel. It plays music.ogg from the folder it is started in,
 // draws its scene from its compiled-in tracks, and ends by itself when the "scene" track reaches 99,
-// or at once on Escape.
+// or at once on Escape. Its command line picks the run mode: --window, --author (its tracks edited live
+// from show.tracks), --capture show.mp4, --png DIR, --help.
 #include "show.h"
-#include "vrel/vrel-system.h"
+#include "vrel/vrel-run.h"
 
 static Show show;
 
@@ -20,8 +21,7 @@ static void update()
 
 static void draw() { show.Draw(); }
 
-int main()
+int main(int argc, char** argv)
 {
-    vrel_InitSystem("Linux", vrx::Screen4x3, init, update, draw, FlagFullScreen);
-    return 0;
+    return vrel_RunShow(argc, argv, "Linux", vrx::Screen4x3, init, update, draw, FlagFullScreen | FlagHidePointer);
 }

@@ -7,6 +7,7 @@
 // itself before calling a handler; the VREL_ASSERT macros below write that pattern once.
 #pragma once
 
+void vrel_SetAssertPrompts(bool ask); // false: reports only, never reading an answer (the empty one is taken); true at start
 void AssertFunctionPrint(const char* file, int line, bool& ignoreThis, const char* message); // may end the process
 void AssertFunctionPrintf(const char* file, int line, bool& ignoreThis, const char* format, ...)
     __attribute__((format(printf, 4, 5)));                                                   // always returns

@@ -27,6 +27,7 @@ struct Music {
     Sound* sound;        // WAV music: the sound that owns the source; null for Ogg
     bool looping;        // false after loading
     SilentClock silent;  // used only when there is no audio device
+    char path[4096];     // the file it was loaded from, "" when unknown (capture cuts the soundtrack from it)
 };
 
 // Loading
@@ -34,6 +35,16 @@ Music* Music_LoadOgg(const char* path); // null on a missing, non-Ogg, unsupport
 Music* Music_LoadWav(const char* path); // null when Sound_Load fails
 void Music_Init(Music* music);          // clears the staging buffer, looping off
 void Music_DeleteData(Music* music);    // deletes the source and the latest Ogg buffer; the record stays
+
+// Decoding without playing, for tools that listen to the music (tempo, onsets, waveforms)
+struct MusicSamples {
+    s16* data;         // frames x channels interleaved 16-bit samples; Music_FreeSamples releases them
+    size_t frames;
+    int channels;      // 1 or 2
+    int sampleRate;    // frames a second
+};
+bool Music_DecodeFile(const char* path, MusicSamples* samples); // Ogg Vorbis or WAV, through the loaders' own decoders and checks; false, told on stderr
+void Music_FreeSamples(MusicSamples* samples);
 
 // Playback
 bool Music_Play(Music* music, bool unused); // always true; resumes a paused music, else starts from the start

@@ -19,6 +19,8 @@ struct Sound {
 Sound* Sound_Load(const char* path); // null when the file is missing, unreadable or unsupported
 void Sound_Init(Sound* sound);       // zero ids and size, looping off
 void Sound_DeleteData(Sound* sound); // deletes the source and the buffer; the record stays
+bool Sound_DecodeFile(const char* path, s16** data, size_t* frames, int* channels,
+                      int* sampleRate); // the samples alone (malloc'd, interleaved 16-bit), with Sound_Load's checks; false, told on stderr
 
 // Playback
 void Sound_Play(Sound* sound, float unusedA, float unusedB); // the two values are not used on the PC

@@ -21,6 +21,7 @@ enum PlatformFlags : u32 {
     FlagHoldA = 1,        // start the main loop only after button A was held for one second
     FlagFullScreen = 2,   // switch the window to full screen right after it is created
     FlagSplashScreen = 4, // run the splash phase before the main loop
+    FlagHidePointer = 8,  // hide the mouse pointer while the window fills the screen (with FlagFullScreen)
 };
 
 typedef std::function<void()> vrel_Callback;
@@ -30,6 +31,7 @@ void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Ca
                      vrel_Callback update, vrel_Callback draw, u32 flags); // does not return while the program runs
 [[noreturn]] void vrel_DoProgramExit();                                    // logs "DoProgramExit", releases audio, exits 0
 void vrel_CheckLeaks(); // AddressSanitizer builds: the leak check, now (the exit path runs it); nothing otherwise
+void _vrel_SetExitHandler(void (*handler)()); // the run modes' say in an exit: called first by vrel_DoProgramExit, it may end the run its own way; null for none
 
 // Screen and time
 u16 vrel_GetScreenWidth();        // logical screen width, always 640

@@ -3,8 +3,7 @@
 
 #include <utility>
 
-#include "pc/pc-glut-input.h"
-#include "pc/pc-platform.h"
+#include "vrel-platform.h"
 
 void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
                      vrel_Callback update, vrel_Callback draw, u32 flags)
@@ -12,7 +11,15 @@ void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Ca
     Platform_Init(platformName, aspect, init, update, draw, flags);
 }
 
-void vrel_DoProgramExit() { Platform_DoProgramExit(); }
+static void (*exitHandler)() = nullptr;
+
+void _vrel_SetExitHandler(void (*handler)()) { exitHandler = handler; }
+
+void vrel_DoProgramExit()
+{
+    if (exitHandler != nullptr) exitHandler();
+    Platform_DoProgramExit();
+}
 void vrel_CheckLeaks() { Platform_CheckLeaks(); }
 
 u16 vrel_GetScreenWidth() { return Platform_GetSingleton()->screenWidth; }
@@ -34,6 +41,6 @@ float vrel_GetDeltaTime() { return Platform_GetDeltaTime(); }
 
 WiiController* vrel_GetController(int controllerNumber) { return Platform_GetController(controllerNumber); }
 
-void vrel_SetKeyCallback(vrel_KeyCallback callback) { GlutInput_SetKeyCallback(callback); }
+void vrel_SetKeyCallback(vrel_KeyCallback callback) { Platform_SetKeyCallback(callback); }
 
 bool vrel_IsFlagSet(u32 flags, u32 flag) { return (flags & flag) != 0; }

@@ -8,10 +8,18 @@
 
 static const char* const ASSERT_PROMPT = "Input i to ignore this assert. Input nothing to proceed to assert handler\n";
 
+static bool askForAnswers = true;
+
+void vrel_SetAssertPrompts(bool ask) { askForAnswers = ask; }
+
 // Prints the report and the prompt, then reads one answer line; true when it begins with 'i'.
 static bool _Assert_AskIgnore(const char* file, int line, const char* message)
 {
     printf("Assert failed! %s:%d:%s\n", file, line, message);
+    if (!askForAnswers) { // a run that must not wait on a terminal takes the empty answer
+        fflush(stdout);
+        return false;
+    }
     fputs(ASSERT_PROMPT, stdout);
     fflush(stdout);
     // Only the first character matters, but the whole line is consumed: the rest of a long answer

@@ -4,12 +4,15 @@
 
 #include <AL/al.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -342,6 +345,7 @@ Music* Music_LoadOgg(const char* path)
         return nullptr;
     }
     music->type = 0;
+    snprintf(music->path, sizeof(music->path), "%s", path);
     return music;
 }
 
@@ -355,9 +359,55 @@ Music* Music_LoadWav(const char* path)
         return nullptr;
     }
     music->type = 1;
+    snprintf(music->path, sizeof(music->path), "%s", path);
     music->sourceId = music->sound->sourceId;
     if (!vrel_HasAudioContext()) _SilentClock_Start(&music->silent, music->sound->durationSeconds);
     return music;
+}
+
+// An Ogg stream is decoded as Music_LoadOgg decodes it; anything else goes to the WAV decoder.
+static bool _Music_DecodeOgg(const char* path, MusicSamples* samples, bool* isOgg)
+{
+    audioData.filename = path;
+    audioData.file = fopen(path, "rb");
+    *isOgg = audioData.file != nullptr &&
+             ov_test_callbacks(audioData.file, &audioData.oggFile, nullptr, 0, OV_CALLBACKS_NOCLOSE) == 0;
+    bool decoded = false;
+    if (*isOgg) {
+        if (ov_test_open(&audioData.oggFile) == 0 && ReadOggProperties()) {
+            int bytes = _Music_Decode();
+            decoded = bytes > 0;
+            samples->data = reinterpret_cast<s16*>(pcmBuffer);
+            samples->frames = static_cast<size_t>(bytes) / (audioData.channels * 2u);
+            samples->channels = audioData.channels;
+            samples->sampleRate = audioData.sampleRate;
+            pcmBuffer = nullptr;
+        }
+        ov_clear(&audioData.oggFile);
+    }
+    if (audioData.file != nullptr) fclose(audioData.file);
+    audioData.file = nullptr;
+    return decoded;
+}
+
+bool Music_DecodeFile(const char* path, MusicSamples* samples)
+{
+    *samples = {};
+    if (access(path, R_OK) != 0) {
+        fprintf(stderr, "%s: cannot read the file: %s\n", path, strerror(errno));
+        return false;
+    }
+    bool isOgg = false;
+    bool decoded = _Music_DecodeOgg(path, samples, &isOgg);
+    if (!isOgg) decoded = Sound_DecodeFile(path, &samples->data, &samples->frames, &samples->channels, &samples->sampleRate);
+    if (!decoded) Music_FreeSamples(samples);
+    return decoded;
+}
+
+void Music_FreeSamples(MusicSamples* samples)
+{
+    free(samples->data);
+    *samples = {};
 }
 
 void Music_Init(Music* music)

@@ -8,9 +8,11 @@
 // hands over once its animation has run. The hold gate alone draws nothing.
 #include "pc/pc-platform.h"
 
+#define GL_GLEXT_PROTOTYPES 1 // framebuffer objects are OpenGL 3.0, exported by the system's libGL
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +226,50 @@ static void RenderSplash()
     _Platform_Present();
 }
 
+// GLUT needs an argument list even when the program's own is not handed over.
+static void _Platform_InitGlut()
+{
+    Log_Info("GlutInit\n");
+    int argumentCount = 0;
+    char* arguments[] = {nullptr};
+    glutInit(&argumentCount, arguments);
+    Log_Info("glutInitDisplayMode\n");
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(windowWidth, windowHeight);
+}
+
+static void _Platform_Start(const char* platformName, vrx::ScreenAspect aspect)
+{
+    platformPC.name = platformName;
+    platformPC.screenWidth = 640;
+    platformPC.screenHeight = 480;
+    _Platform_SetAspect(aspect);
+}
+
+static void _Platform_InitController()
+{
+    WiiController_Init(&glutController, 0);
+    WiiController_ZeroAllInputs(&glutController);
+    WiiController_StartFrame(&glutController);
+}
+
+// A framebuffer object with a colour and a depth renderbuffer, bound for drawing and reading.
+static bool _Platform_CreateOffscreenTarget(int width, int height)
+{
+    GLuint framebuffer, colour, depth;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Public functions
 
@@ -237,22 +283,13 @@ void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Call
     updateCall = std::move(update);
     drawCall = std::move(draw);
 
-    platformPC.name = platformName;
-    platformPC.screenWidth = 640;
-    platformPC.screenHeight = 480;
-    _Platform_SetAspect(aspect);
-
+    _Platform_Start(platformName, aspect);
     _Platform_OpenAudio();
-
-    Log_Info("GlutInit\n");
-    int argumentCount = 0;
-    char* arguments[] = {nullptr};
-    glutInit(&argumentCount, arguments);
-    Log_Info("glutInitDisplayMode\n");
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(windowWidth, windowHeight);
+    _Platform_InitGlut();
     glutCreateWindow("Press 2 to write sync tracks");
     if (vrel_IsFlagSet(flags, FlagFullScreen)) glutFullScreen();
+    // A show that hides the pointer does so only where it fills the screen: a window keeps it.
+    if (vrel_IsFlagSet(flags, FlagFullScreen) && vrel_IsFlagSet(flags, FlagHidePointer)) glutSetCursor(GLUT_CURSOR_NONE);
 
     GlutInput_SetController(&glutController);
     glutKeyboardFunc(keyboardDown);
@@ -267,9 +304,7 @@ void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Call
     const PlatformPhase& firstPhase = _Platform_FirstPhase(flags);
     glutDisplayFunc(firstPhase.display);
 
-    WiiController_Init(&glutController, 0);
-    WiiController_ZeroAllInputs(&glutController);
-    WiiController_StartFrame(&glutController);
+    _Platform_InitController();
 
     if (initCall) initCall();
 
@@ -281,6 +316,34 @@ void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Call
     glutTimerFunc(TICK_MS, firstPhase.tick, 0);
     glutMainLoop();
 }
+
+bool Platform_InitOffscreen(const char* platformName, vrx::ScreenAspect aspect, int width, int height)
+{
+    _Platform_Start(platformName, aspect);
+    _Platform_InitGlut();
+    glutCreateWindow("offscreen");
+    glutHideWindow();
+    if (!_Platform_CreateOffscreenTarget(width, height)) {
+        fprintf(stderr, "cannot make a %d x %d offscreen framebuffer (it needs OpenGL 3.0)\n", width, height);
+        return false;
+    }
+    // The design screen letterboxed into the target, as a window of that size would show it.
+    onWindowSizeChange(width, height);
+    _Platform_InitController();
+    glutElapsedMS = glutElapsedStartMS = 0;
+    platformPC.elapsedUpdates = 0;
+    return true;
+}
+
+void Platform_EndOffscreenFrame(double seconds)
+{
+    glutElapsedStartMS = glutElapsedMS;
+    glutElapsedMS = static_cast<int>(seconds * 1000.0 + 0.5);
+    WiiController_StartFrame(&glutController);
+    platformPC.elapsedUpdates++;
+}
+
+void Platform_SetKeyCallback(vrel_KeyCallback callback) { GlutInput_SetKeyCallback(callback); }
 
 // At exit the GL driver is unloaded before the sanitizer's own leak check runs, and what the driver
 // kept would be reported from an unknown module; checked here, while it is loaded, such reports name

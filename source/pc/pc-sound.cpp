@@ -85,24 +85,31 @@ static SNDFILE* _Sound_Open(const char* path, SF_INFO* info)
     return nullptr;
 }
 
-// Reads the samples and checks what arrived; null (with the reason told) when the sound is unusable.
-static Sound* _Sound_FromFile(SNDFILE* file, const SF_INFO& info, const char* path)
+// Reads the samples and checks what arrived; false (with the reason told) when the sound is unusable.
+static bool _Sound_Decode(SNDFILE* file, const SF_INFO& info, const char* path, SoundSamples* samples)
 {
+    samples->data = nullptr;
+    samples->frames = 0;
     if (info.channels < 1 || info.channels > 2) {
         fprintf(stderr, "Sound_Load: %s has %d channels; only mono and stereo are supported\n", path, info.channels);
-        return nullptr;
+        return false;
     }
     if (info.samplerate <= 0) {
         fprintf(stderr, "Sound_Load: %s has no valid sample rate\n", path);
-        return nullptr;
+        return false;
     }
+    bool read = _Sound_ReadAll(file, info.channels, samples, path);
+    if (read && samples->frames == 0) fprintf(stderr, "Sound_Load: %s holds no samples\n", path);
+    if (read && samples->frames > 0) return true;
+    free(samples->data);
+    samples->data = nullptr;
+    return false;
+}
+
+static Sound* _Sound_FromFile(SNDFILE* file, const SF_INFO& info, const char* path)
+{
     SoundSamples samples;
-    bool read = _Sound_ReadAll(file, info.channels, &samples, path);
-    if (read && samples.frames == 0) fprintf(stderr, "Sound_Load: %s holds no samples\n", path);
-    if (!read || samples.frames == 0) {
-        free(samples.data);
-        return nullptr;
-    }
+    if (!_Sound_Decode(file, info, path, &samples)) return nullptr;
     Sound* sound = new Sound();
     Sound_Init(sound);
     sound->dataSize = static_cast<s64>(samples.frames) * info.channels * 2;
@@ -110,6 +117,24 @@ static Sound* _Sound_FromFile(SNDFILE* file, const SF_INFO& info, const char* pa
     if (vrel_HasAudioContext()) _Sound_Upload(sound, samples, info.channels, info.samplerate);
     free(samples.data);
     return sound;
+}
+
+bool Sound_DecodeFile(const char* path, s16** data, size_t* frames, int* channels, int* sampleRate)
+{
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    if (file == nullptr) {
+        fprintf(stderr, "%s: cannot read it as audio: %s\n", path, sf_strerror(nullptr));
+        return false;
+    }
+    SoundSamples samples;
+    bool decoded = _Sound_Decode(file, info, path, &samples);
+    sf_close(file);
+    *data = samples.data;
+    *frames = samples.frames;
+    *channels = info.channels;
+    *sampleRate = info.samplerate;
+    return decoded;
 }
 
 Sound* Sound_Load(const char* path)

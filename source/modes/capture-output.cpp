@@ -104,17 +104,18 @@ std::string FindProgram(const std::string& name)
     return "";
 }
 
-// The frames arrive bottom row first, hence the vertical flip; the soundtrack is cut to the range.
+// The frames arrive bottom row first, hence the vertical flip. The soundtrack starts at the range's
+// start and is padded with silence, and the video's end ends the file: the frame count is known only
+// when the show has ended itself.
 static std::vector<std::string> _Video_Arguments(const std::string& ffmpeg, const CaptureRange& range, const std::string& path)
 {
-    char size[32], start[32], seconds[32];
+    char size[32], start[32];
     snprintf(size, sizeof(size), "%dx%d", range.width, range.height);
     snprintf(start, sizeof(start), "%.6f", range.StartSeconds());
-    snprintf(seconds, sizeof(seconds), "%.6f", range.Seconds());
     return {ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
             "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", std::to_string(range.fps), "-i", "pipe:0",
-            "-ss", start, "-t", seconds, "-i", range.soundtrackPath,
-            "-map", "0:v:0", "-map", "1:a:0", "-vf", "vflip",
+            "-ss", start, "-i", range.soundtrackPath,
+            "-map", "0:v:0", "-map", "1:a:0", "-vf", "vflip", "-af", "apad", "-shortest",
             "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p",
             "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", path};
 }
@@ -183,36 +184,79 @@ bool PngOutput_WriteFrame(const std::string& folder, const CaptureRange& range, 
     return PngWriter_Write((folder + name).c_str(), range.width, range.height, 3, frame.data(), true, 1);
 }
 
+// The soundtrack as 16-bit PCM from a start frame on: Ogg through libvorbisfile, anything else
+// (WAV) through libsndfile.
+struct SoundtrackReader {
+    OggVorbis_File ogg;
+    SNDFILE* file = nullptr;
+    bool isOgg = false;
+    int rate = 0, channels = 0;
+};
+
+static bool _Soundtrack_Open(SoundtrackReader* reader, const std::string& path, double startSeconds)
+{
+    if (ov_fopen(path.c_str(), &reader->ogg) == 0) {
+        vorbis_info* info = ov_info(&reader->ogg, -1);
+        reader->isOgg = true;
+        reader->rate = static_cast<int>(info->rate);
+        reader->channels = info->channels;
+        ov_pcm_seek(&reader->ogg, static_cast<ogg_int64_t>(startSeconds * reader->rate + 0.5));
+        return true;
+    }
+    SF_INFO format = {};
+    reader->file = sf_open(path.c_str(), SFM_READ, &format);
+    if (reader->file == nullptr) return false;
+    reader->rate = format.samplerate;
+    reader->channels = format.channels;
+    sf_seek(reader->file, static_cast<sf_count_t>(startSeconds * reader->rate + 0.5), SEEK_SET);
+    return true;
+}
+
+// Reads up to size bytes of whole frames; 0 at the end.
+static long _Soundtrack_Read(SoundtrackReader* reader, char* buffer, long size)
+{
+    if (reader->isOgg) {
+        int section = 0;
+        return ov_read(&reader->ogg, buffer, static_cast<int>(size), 0, 2, 1, &section);
+    }
+    long frameBytes = reader->channels * 2L;
+    sf_count_t frames = sf_readf_short(reader->file, reinterpret_cast<short*>(buffer), size / frameBytes);
+    return static_cast<long>(frames) * frameBytes;
+}
+
+static void _Soundtrack_Close(SoundtrackReader* reader)
+{
+    if (reader->isOgg) ov_clear(&reader->ogg);
+    if (reader->file != nullptr) sf_close(reader->file);
+}
+
 // Decodes the soundtrack's range and writes it as 16-bit PCM.
 bool PngOutput_WriteSoundtrack(const std::string& folder, const CaptureRange& range, std::string* error)
 {
-    OggVorbis_File ogg;
-    if (ov_fopen(range.soundtrackPath.c_str(), &ogg) != 0) {
+    SoundtrackReader reader;
+    if (!_Soundtrack_Open(&reader, range.soundtrackPath, range.StartSeconds())) {
         *error = "cannot decode " + range.soundtrackPath;
         return false;
     }
-    vorbis_info* info = ov_info(&ogg, -1);
     SF_INFO format = {};
-    format.samplerate = static_cast<int>(info->rate);
-    format.channels = info->channels;
+    format.samplerate = reader.rate;
+    format.channels = reader.channels;
     format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     std::string path = folder + "/soundtrack.wav";
     SNDFILE* wav = sf_open(path.c_str(), SFM_WRITE, &format);
     bool written = wav != nullptr;
-    long long frames = static_cast<long long>(range.Seconds() * info->rate + 0.5);
-    if (written && ov_pcm_seek(&ogg, static_cast<ogg_int64_t>(range.StartSeconds() * info->rate + 0.5)) != 0) frames = 0;
+    long long frames = static_cast<long long>(range.Seconds() * reader.rate + 0.5);
     char buffer[16384];
-    int section = 0;
-    size_t frameBytes = static_cast<size_t>(info->channels) * 2;
+    size_t frameBytes = static_cast<size_t>(reader.channels) * 2;
     while (written && frames > 0) {
         long want = static_cast<long>(frames * frameBytes < sizeof(buffer) ? frames * frameBytes : sizeof(buffer));
-        long got = ov_read(&ogg, buffer, static_cast<int>(want), 0, 2, 1, &section);
+        long got = _Soundtrack_Read(&reader, buffer, want);
         if (got <= 0) break; // the soundtrack ends before the range does
         written = sf_write_raw(wav, buffer, got) == got;
         frames -= got / static_cast<long>(frameBytes);
     }
     if (wav != nullptr) written = sf_close(wav) == 0 && written;
-    ov_clear(&ogg);
+    _Soundtrack_Close(&reader);
     if (!written) *error = "cannot write " + path;
     return written;
 }

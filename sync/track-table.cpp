@@ -1,5 +1,5 @@
 // Reading and writing sync tracks as a text table.
-#include "track-table.h"
+#include "sync/track-table.h"
 
 #include <cctype>
 #include <cmath>

@@ -13,7 +13,7 @@
 
 #include "sync/device.h"
 #include "sync/vrel-syncplayer.h"
-#include "track-registry.h"
+#include "run-modes.h"
 #include "vrel/vrel-gui.h"
 
 static const u32 OVERLAY_BACKGROUND = 0x00000000;
@@ -28,8 +28,10 @@ static const char* const SCENE_TRACK = "scene";
 
 static sync_track* _Author_CompiledTrack(const std::string& name)
 {
-    for (int i = 0; i < compiledTrackCount; ++i)
-        if (name == compiledTracks[i].name) return *compiledTracks[i].track;
+    int count = 0;
+    const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&count);
+    for (int i = 0; i < count; ++i)
+        if (name == tracks[i].name) return *tracks[i].track;
     return nullptr;
 }
 
@@ -38,8 +40,10 @@ static sync_track* _Author_CompiledTrack(const std::string& name)
 static const std::vector<sync_track>& _Author_BuiltKeys()
 {
     static std::vector<sync_track> built;
+    int count = 0;
+    const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&count);
     if (built.empty())
-        for (int i = 0; i < compiledTrackCount; ++i) built.push_back(**compiledTracks[i].track);
+        for (int i = 0; i < count; ++i) built.push_back(**tracks[i].track);
     return built;
 }
 
@@ -67,13 +71,15 @@ static void _Author_Apply(AuthorSession* session, std::vector<TrackText>& table)
     const std::vector<sync_track>& built = _Author_BuiltKeys();
     session->changed.clear();
     session->builtIn.clear();
-    for (int i = 0; i < compiledTrackCount; ++i) {
-        sync_track* track = *compiledTracks[i].track;
-        const TrackText* text = _Author_FindText(table, compiledTracks[i].name);
+    int trackCount = 0;
+    const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&trackCount);
+    for (int i = 0; i < trackCount; ++i) {
+        sync_track* track = *tracks[i].track;
+        const TrackText* text = _Author_FindText(table, tracks[i].name);
         track_key* keys = text ? const_cast<track_key*>(text->keys.data()) : built[i].keys;
         int count = text ? static_cast<int>(text->keys.size()) : built[i].num_keys;
-        if (text == nullptr) session->builtIn.insert(compiledTracks[i].name);
-        if (!_Author_SameKeys(keys, count, track)) session->changed.insert(compiledTracks[i].name);
+        if (text == nullptr) session->builtIn.insert(tracks[i].name);
+        if (!_Author_SameKeys(keys, count, track)) session->changed.insert(tracks[i].name);
         track->keys = keys;
         track->num_keys = count;
     }
@@ -192,12 +198,14 @@ void AuthorSession_DrawOverlay(const AuthorSession& session)
     Menu_TextF("row %.2f  beat %d  bar %d  %.2f s  %s", row, static_cast<int>(floor(row / 4)), static_cast<int>(floor(row / 16)),
                row / _SyncPlayer_GetSingleton()->rowsPerSecond, AuthorSession_Paused() ? "paused" : "playing");
     if (session.looping) Menu_TextF("loop %d .. %d", session.loopFrom, session.loopTo);
-    for (int i = 0; i < compiledTrackCount; ++i) {
-        const sync_track* track = *compiledTracks[i].track;
-        bool changed = session.changed.count(compiledTracks[i].name) > 0;
-        bool builtIn = session.builtIn.count(compiledTracks[i].name) > 0;
+    int trackCount = 0;
+    const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&trackCount);
+    for (int i = 0; i < trackCount; ++i) {
+        const sync_track* track = *tracks[i].track;
+        bool changed = session.changed.count(tracks[i].name) > 0;
+        bool builtIn = session.builtIn.count(tracks[i].name) > 0;
         Menu_SetColors(OVERLAY_BACKGROUND, changed ? OVERLAY_CHANGED : OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
-        Menu_TextF("%-22s %9.3f %s%s", compiledTracks[i].name, SyncPlayer_Double(track), _Author_StretchType(track, row),
+        Menu_TextF("%-22s %9.3f %s%s", tracks[i].name, SyncPlayer_Double(track), _Author_StretchType(track, row),
                    builtIn ? " (built-in: not in the table)" : "");
     }
     if (!session.error.empty()) {

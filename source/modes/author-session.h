@@ -1,9 +1,10 @@
-// author-session: the live side of vantore-author, apart from its window: the table that is watched
+// author-session: the live side of the author mode, apart from its window: the table that is watched
 // and reloaded, the show's tracks given the table's keys, the transport (pause, step, jump, loop),
 // the overlay, and writing the edited tracks out.
 //
-// The show reads its compiled-in tracks through pointers (track-registry); a loaded table gives each
-// of those tracks the table's keys. A table that does not parse leaves the tracks as they were and
+// The show reads its compiled-in tracks through pointers (registered by vrel_add_tracks); a loaded
+// table gives each of those tracks the table's keys, and a track the table lacks plays the keys the
+// show was built with. A table that does not parse leaves the tracks as they were and
 // keeps its error (file:line and what is wrong) until a good save replaces it. Saves are seen through
 // inotify on the table's folder, so editors that write a new file and rename it over the old one are
 // seen as well as those that write in place.
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "track-table.h"
+#include "sync/track-table.h"
 
 struct AuthorSession {
     std::string tablePath;

@@ -1,0 +1,40 @@
+// vrel-platform: the narrow set of functions every platform layer implements. The portable code
+// (source/cross, sync, the run modes) reaches a platform only through these; a new platform is a new
+// folder beside source/pc that implements them.
+#pragma once
+#include "vrel/vrel-system.h"
+
+struct Platform {
+    const char* name;      // platform name given at start-up; not owned
+    u16 screenWidth;       // logical screen, always 640
+    u16 screenHeight;      // logical screen, always 480
+    float aspectRatio;     // design aspect of the window
+    float deltaTime;       // seconds, last value of Platform_GetDeltaTime
+    float elapsedSeconds;  // seconds, last value of Platform_GetElapsedSeconds
+    s32 elapsedUpdates;    // ticks run since the loop started
+};
+
+struct PlatformViewport {
+    int x, y, width, height;
+};
+
+// Start-up and exit
+void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
+                   vrel_Callback update, vrel_Callback draw, u32 flags); // window and frame loop; does not return
+bool Platform_InitOffscreen(const char* platformName, vrx::ScreenAspect aspect, int width,
+                            int height); // a GL context drawing into a width x height offscreen target (no window shown, no audio); false, told on stderr, without one
+void Platform_EndOffscreenFrame(double seconds); // offscreen: the time base moves to seconds and the controller's frame ends
+[[noreturn]] void Platform_DoProgramExit();      // the one exit path, status 0
+void Platform_CheckLeaks();                      // sanitizer builds: the leak check, now
+
+// Queries
+Platform* Platform_GetSingleton();
+WiiController* Platform_GetController(int controllerNumber); // the one controller, for every number
+float Platform_GetDeltaTime();       // seconds between this tick's time sample and the previous one
+float Platform_GetElapsedSeconds();  // this tick's time sample
+s32 Platform_GetElapsedUpdates();
+
+// Window and input
+PlatformViewport Platform_FitWindow(int width, int height); // the design window fitted into a window of that size
+vec2 Platform_WindowToScreen(vec2 windowPixel);             // window pixel to logical screen units
+void Platform_SetKeyCallback(vrel_KeyCallback callback);    // told of every key press

@@ -1,0 +1,184 @@
+// synctool tempo, onsets and the plot's waveform lane, on music whose hits are known exactly: a
+// click track made with sox, and the show's own soundtrack, whose score places every note by row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "process.h"
+#include "sync_tracks.h"
+#include "synth.h"
+#include "sync/track-table.h"
+
+// ---------------------------------------------------------------------------------------------
+// The score, played into a recorder instead of a mix: which instrument starts at which row.
+
+static std::map<std::string, std::set<int>> scoreStarts;
+static void Start(const char* instrument, double row) { scoreStarts[instrument].insert(static_cast<int>(lround(row))); }
+
+void Kick(Mix&, double row, float) { Start("kick", row); }
+void Snare(Mix&, double row, float) { Start("snare", row); }
+void HiHat(Mix&, double row, float, bool) { Start("hat", row); }
+void Crash(Mix&, double row, float) { Start("crash", row); }
+void Boom(Mix&, double row, float) { Start("impact", row); }
+void Bass(Mix&, double row, double, const char*, float) { Start("bass", row); }
+void Pad(Mix&, double row, double, const char* const*, int, float) { Start("pad", row); }
+void Lead(Mix&, double row, double, const char*, float, float) { Start("lead", row); }
+void Stab(Mix&, double row, const char* const*, int, float) { Start("stab", row); }
+void Riser(Mix&, double row, double, float) { Start("riser", row); }
+
+// The accents the composer gives the score: every change of the white cube.
+static std::vector<int> CubeLightChanges()
+{
+    std::vector<int> rows;
+    for (int i = 1; i < mist_cube_light->num_keys; ++i)
+        if (mist_cube_light->keys[i].value != mist_cube_light->keys[i - 1].value) rows.push_back(mist_cube_light->keys[i].row);
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+static ProcessResult Synctool(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {SYNCTOOL};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProcess(command, "", true);
+}
+
+// The rows of a printed track block's keys whose value is not 0 (the hits, not their falls).
+static std::vector<int> HitRows(const std::string& block)
+{
+    std::istringstream in(block);
+    std::vector<TrackText> table;
+    std::string error;
+    EXPECT_TRUE(TrackTable_Parse(in, "output", &table, &error)) << error << block;
+    std::vector<int> rows;
+    if (table.size() == 1)
+        for (const track_key& key : table[0].keys)
+            if (key.value != 0.0f) rows.push_back(key.row);
+    return rows;
+}
+
+static bool Near(int row, const std::set<int>& rows) { return rows.count(row - 1) || rows.count(row) || rows.count(row + 1); }
+
+static double TempoOf(const ProcessResult& result)
+{
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    return atof(result.out.c_str());
+}
+
+// 97 beats a minute: a 20 ms click every 60/97 s, 32 of them.
+static std::string ClickTrack()
+{
+    std::string folder = ScratchDir(), path = folder + "/click97.wav";
+    EXPECT_TRUE(RunShell("cd '" + folder + "' && sox -n -r 44100 -c 1 -b 16 beat.wav synth 0.02 square 1000 pad 0 " +
+                         std::to_string(60.0 / 97 - 0.02) + " && sox beat.wav click97.wav repeat 31"));
+    return path;
+}
+
+TEST(MusicAnalysis, AClickTrackGivesItsTempoAndEveryBeat)
+{
+    std::string click = ClickTrack();
+    ProcessResult tempo = Synctool({"tempo", click});
+    EXPECT_NEAR(TempoOf(tempo), 97.0, 1.0) << tempo.out;
+    EXPECT_NE(tempo.out.find("rows per second at 4 rows a beat"), std::string::npos) << tempo.out;
+    for (bool beats : {false, true}) {
+        std::vector<std::string> arguments = {"onsets", click};
+        if (beats) arguments.push_back("--beats");
+        ProcessResult onsets = Synctool(arguments);
+        ASSERT_EQ(onsets.exitStatus, 0) << onsets.err;
+        std::vector<int> rows = HitRows(onsets.out);
+        ASSERT_GE(rows.size(), 32u) << onsets.out;
+        for (int beat = 0; beat < 32; ++beat) {
+            double expected = beat * 60.0 / 97 * 8;
+            bool found = false;
+            for (int row : rows) found = found || std::fabs(row - expected) <= 1.0;
+            EXPECT_TRUE(found) << (beats ? "--beats" : "onsets") << ": beat " << beat << " at row " << expected;
+        }
+    }
+}
+
+TEST(MusicAnalysis, TheSoundtracksTempoAndHitsAreTheScores)
+{
+    Mix silent;
+    Score_Play(silent, CubeLightChanges());
+    std::string soundtrack = std::string(VREL_SOURCE_DIR) + "/assets/tessarun_thx.ogg";
+    EXPECT_NEAR(TempoOf(Synctool({"tempo", soundtrack})), 120.0, 1.0);
+
+    ProcessResult onsets = Synctool({"onsets", soundtrack});
+    ASSERT_EQ(onsets.exitStatus, 0) << onsets.err;
+    std::vector<int> found = HitRows(onsets.out);
+    std::set<int> hits, anything;
+    for (const char* instrument : {"kick", "snare", "impact"}) hits.insert(scoreStarts[instrument].begin(), scoreStarts[instrument].end());
+    for (const auto& starts : scoreStarts) anything.insert(starts.second.begin(), starts.second.end());
+    std::set<int> foundRows(found.begin(), found.end());
+    int recalled = 0, placed = 0;
+    for (int hit : hits) recalled += Near(hit, foundRows);
+    for (int row : found) placed += Near(row, anything);
+    EXPECT_GE(recalled, 0.9 * hits.size()) << recalled << " of " << hits.size() << " kicks, snares and impacts found";
+    EXPECT_GE(placed, 0.9 * found.size()) << placed << " of " << found.size() << " onsets on a row where the score starts something";
+
+    // Its beats fall on the score's beats (every 4 rows from row 0), not on the off-beat hats.
+    ProcessResult beats = Synctool({"onsets", soundtrack, "--beats"});
+    std::vector<int> beatRows = HitRows(beats.out);
+    EXPECT_GE(beatRows.size(), 100u);
+    for (int row : beatRows) EXPECT_TRUE(row % 4 == 0 || row % 4 == 1 || row % 4 == 3) << "beat at row " << row;
+}
+
+TEST(MusicAnalysis, ValueAndFallShapeTheKeys)
+{
+    std::string click = ClickTrack();
+    ProcessResult shaped = Synctool({"onsets", click, "--name", "mist:flash", "--value", "0.5", "--fall", "3"});
+    ASSERT_EQ(shaped.exitStatus, 0) << shaped.err;
+    std::istringstream in(shaped.out);
+    std::vector<TrackText> table;
+    std::string error;
+    ASSERT_TRUE(TrackTable_Parse(in, "output", &table, &error)) << error;
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].name, "mist:flash");
+    ASSERT_GE(table[0].keys.size(), 4u);
+    const std::vector<track_key>& keys = table[0].keys;
+    EXPECT_EQ(keys[0].value, 0.5f);
+    EXPECT_EQ(keys[0].type, KEY_LINEAR);
+    EXPECT_EQ(keys[1].row, keys[0].row + 3); // falls to 0 over three rows
+    EXPECT_EQ(keys[1].value, 0.0f);
+    EXPECT_EQ(keys[1].type, KEY_STEP);
+    EXPECT_EQ(HitRows(shaped.out).size() * 2, keys.size());
+}
+
+TEST(MusicAnalysis, SilenceIsAnEmptyTrackAndBadFilesAreRefused)
+{
+    std::string folder = ScratchDir();
+    ASSERT_TRUE(RunShell("cd '" + folder + "' && sox -n -r 44100 -c 2 -b 16 silence.wav trim 0 3 && "
+                         "head -c 3000 '" + std::string(VREL_SOURCE_DIR) + "/assets/tessarun_thx.ogg' > cut.ogg && "
+                         "printf 'not music at all' > text.wav"));
+    ProcessResult silence = Synctool({"onsets", folder + "/silence.wav", "--name", "hits"});
+    EXPECT_EQ(silence.exitStatus, 0) << silence.err;
+    EXPECT_EQ(silence.out, "hits\n");
+    EXPECT_EQ(Synctool({"onsets", folder + "/silence.wav", "--beats"}).out, "onsets\n");
+    for (const std::string& bad : {folder + "/missing.ogg", folder + "/cut.ogg", folder + "/text.wav"})
+        for (const char* command : {"tempo", "onsets"}) {
+            ProcessResult refused = Synctool({command, bad});
+            EXPECT_EQ(refused.exitStatus, 1) << command << " " << bad;
+            EXPECT_NE(refused.err.find(bad), std::string::npos) << refused.err;
+        }
+    EXPECT_NE(Synctool({"tempo", folder + "/missing.ogg"}).err.find("cannot read the file"), std::string::npos);
+}
+
+TEST(MusicAnalysis, APlotWithTheMusicHasItsWaveformAndOnsets)
+{
+    std::string svg = ScratchDir() + "/music.svg";
+    ProcessResult plot = Synctool({"plot", std::string(VREL_SOURCE_DIR) + "/demo/choreography.tracks", svg, "--music",
+                                   std::string(VREL_SOURCE_DIR) + "/assets/tessarun_thx.ogg"});
+    ASSERT_EQ(plot.exitStatus, 0) << plot.err;
+    EXPECT_TRUE(RunShell("xmllint --noout '" + svg + "'"));
+    std::string text = ReadFile(svg);
+    EXPECT_NE(text.find("<g class=\"music\">"), std::string::npos);
+    EXPECT_LT(text.find("<g class=\"music\">"), text.find("<g class=\"lane\""));
+    size_t onsets = 0;
+    for (size_t at = text.find("class=\"onset\""); at != std::string::npos; at = text.find("class=\"onset\"", at + 1)) ++onsets;
+    EXPECT_GT(onsets, 100u);
+    EXPECT_NE(text.find("class=\"onset\" data-row=\"416."), std::string::npos) << "the closing hit";
+}

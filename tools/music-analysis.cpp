@@ -1,0 +1,121 @@
+// Tempo, onsets, beats and the waveform of a decoded music.
+#include "music-analysis.h"
+
+#include <aubio/aubio.h>
+#include <soundtouch/BPMDetect.h>
+
+#include <cmath>
+
+static const int ONSET_WINDOW = 1024;    // samples per analysis window
+static const int ONSET_HOP = 256;        // samples between windows: 5.8 ms at 44.1 kHz
+static const double MINIMUM_ONSET_GAP = 0.05; // seconds: one hit is reported once
+static const double BEAT_TOLERANCE = 0.03;    // seconds an onset may sit from a beat and count for it
+static const size_t TEMPO_CHUNK_FRAMES = 4096;
+
+static float _Sample(const MusicSamples& samples, size_t frame, int channel)
+{
+    return samples.data[frame * static_cast<size_t>(samples.channels) + static_cast<size_t>(channel)] / 32768.0f;
+}
+
+double Analysis_LengthSeconds(const MusicSamples& samples)
+{
+    return samples.sampleRate > 0 ? static_cast<double>(samples.frames) / samples.sampleRate : 0.0;
+}
+
+double Analysis_Tempo(const MusicSamples& samples)
+{
+    soundtouch::BPMDetect detector(samples.channels, samples.sampleRate);
+    std::vector<float> chunk(TEMPO_CHUNK_FRAMES * static_cast<size_t>(samples.channels));
+    for (size_t first = 0; first < samples.frames; first += TEMPO_CHUNK_FRAMES) {
+        size_t frames = samples.frames - first < TEMPO_CHUNK_FRAMES ? samples.frames - first : TEMPO_CHUNK_FRAMES;
+        for (size_t i = 0; i < frames * static_cast<size_t>(samples.channels); ++i)
+            chunk[i] = samples.data[first * static_cast<size_t>(samples.channels) + i] / 32768.0f;
+        detector.inputSamples(chunk.data(), static_cast<int>(frames));
+    }
+    return detector.getBpm();
+}
+
+std::vector<double> Analysis_Onsets(const MusicSamples& samples, double threshold)
+{
+    std::vector<double> onsets;
+    aubio_onset_t* detector = new_aubio_onset("default", ONSET_WINDOW, ONSET_HOP, static_cast<uint_t>(samples.sampleRate));
+    if (detector == nullptr) return onsets;
+    aubio_onset_set_threshold(detector, static_cast<smpl_t>(threshold));
+    aubio_onset_set_minioi_s(detector, static_cast<smpl_t>(MINIMUM_ONSET_GAP));
+    fvec_t* hop = new_fvec(ONSET_HOP);
+    fvec_t* found = new_fvec(1);
+    for (size_t first = 0; first < samples.frames; first += ONSET_HOP) {
+        for (size_t i = 0; i < ONSET_HOP; ++i) { // the channels mixed to one; the last hop padded with silence
+            float mixed = 0.0f;
+            for (int channel = 0; first + i < samples.frames && channel < samples.channels; ++channel)
+                mixed += _Sample(samples, first + i, channel);
+            hop->data[i] = mixed / samples.channels;
+        }
+        aubio_onset_do(detector, hop, found);
+        if (found->data[0] != 0.0f) onsets.push_back(aubio_onset_get_last_s(detector));
+    }
+    del_fvec(found);
+    del_fvec(hop);
+    del_aubio_onset(detector);
+    return onsets;
+}
+
+// How well a grid of the period, starting at phase, fits the onsets: each onset near a beat counts
+// with its loudness, the nearer the more. Loudness matters: soft off-beat hats must not pull the
+// grid off the kicks.
+static double _Beats_Fit(double period, double phase, const std::vector<double>& onsets, const std::vector<float>& loudness)
+{
+    double fit = 0.0;
+    for (size_t i = 0; i < onsets.size(); ++i) {
+        double offset = std::fmod(onsets[i] - phase, period);
+        if (offset < 0.0) offset += period;
+        double distance = std::fmin(offset, period - offset);
+        if (distance < BEAT_TOLERANCE) fit += loudness[i] * (1.0 - distance / BEAT_TOLERANCE);
+    }
+    return fit;
+}
+
+// The loudest sample in the 50 ms after each onset.
+static std::vector<float> _Beats_Loudness(const MusicSamples& samples, const std::vector<double>& onsets)
+{
+    const double binSeconds = 0.01;
+    std::vector<float> envelope = Analysis_PeakEnvelope(samples, binSeconds), loudness;
+    for (double onset : onsets) {
+        float peak = 0.0f;
+        for (size_t bin = static_cast<size_t>(onset / binSeconds); bin < envelope.size() && bin * binSeconds < onset + 0.05; ++bin)
+            peak = std::fmax(peak, envelope[bin]);
+        loudness.push_back(peak);
+    }
+    return loudness;
+}
+
+std::vector<double> Analysis_Beats(double beatsPerMinute, const std::vector<double>& onsets, const MusicSamples& samples)
+{
+    std::vector<double> beats;
+    if (beatsPerMinute <= 0.0 || onsets.empty()) return beats;
+    std::vector<float> loudness = _Beats_Loudness(samples, onsets);
+    double period = 60.0 / beatsPerMinute, bestPhase = 0.0, bestFit = -1.0;
+    for (double phase = 0.0; phase < period; phase += 0.001) {
+        double fit = _Beats_Fit(period, phase, onsets, loudness);
+        if (fit > bestFit) {
+            bestFit = fit;
+            bestPhase = phase;
+        }
+    }
+    // A phase just below a whole period is a beat just before 0: the music's first beat, not its second.
+    double first = bestPhase > period - BEAT_TOLERANCE ? bestPhase - period : bestPhase;
+    for (double beat = first; beat < Analysis_LengthSeconds(samples); beat += period) beats.push_back(beat < 0.0 ? 0.0 : beat);
+    return beats;
+}
+
+std::vector<float> Analysis_PeakEnvelope(const MusicSamples& samples, double secondsPerBin)
+{
+    size_t framesPerBin = static_cast<size_t>(std::fmax(1.0, secondsPerBin * samples.sampleRate));
+    std::vector<float> envelope((samples.frames + framesPerBin - 1) / framesPerBin, 0.0f);
+    for (size_t frame = 0; frame < samples.frames; ++frame)
+        for (int channel = 0; channel < samples.channels; ++channel) {
+            float& peak = envelope[frame / framesPerBin];
+            peak = std::fmax(peak, std::fabs(_Sample(samples, frame, channel)));
+        }
+    return envelope;
+}
