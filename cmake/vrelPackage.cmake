@@ -1,0 +1,37 @@
+# The framework as a Debian package, vrel-dev, made by CPack's DEB generator (scripts/package):
+# what the install holds (library, headers, CMake package, vrel.pc, synctool), the guide and the
+# new-show template as documentation, a copyright file and a changelog.
+set(VREL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vrel-dev)
+install(FILES docs/guide.md packaging/copyright DESTINATION ${VREL_DOC_DIR})
+install(DIRECTORY examples/new-show DESTINATION ${VREL_DOC_DIR}/examples)
+configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+execute_process(COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/changelog
+                OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${VREL_DOC_DIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vrel-dev)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # vrel-dev_<version>_<architecture>.deb
+set(CPACK_PACKAGE_CONTACT "the vantore developers <developers@vantore.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small demo framework: OpenGL, OpenAL and music-synced tracks")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "vrel is a small framework for real-time audiovisual shows: a GLUT
+runtime with a 16 ms tick, fixed-function OpenGL drawing, Ogg and WAV
+music on OpenAL, PNG images, bitmap fonts, meshes and scenes with FBX
+import, a debug menu, and sync tracks driven by the music's playback
+position. Every show built on it can be authored live against its
+track table and captured frame by frame to video. This package holds
+the static library, its headers, a CMake package (find_package(vrel)),
+vrel.pc, synctool and a template show.")
+# The -dev packages the CMake package and vrel.pc find again; synctool's shared libraries are added
+# by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libgl-dev, libglu1-mesa-dev, freeglut3-dev, libopenal-dev, libvorbis-dev, libogg-dev, libsndfile1-dev, libpng-dev, zlib1g-dev, libassimp-dev, pkg-config")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
