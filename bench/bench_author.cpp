@@ -1,4 +1,4 @@
-// Save-to-screen latency of the author mode (vantore --author): the table is written, and frames are drawn on the
+// Save-to-screen and edit-to-screen latency of the author mode (vantore --author): the table is written, and frames are drawn on the
 // runtime's 16 ms ticks (each tick asks the watcher for saves, as the tool's update does) until a
 // pixel shows the change. Beside it, the cost of one frame of the show. Run under a display.
 #include <GL/freeglut.h>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "author-session.h"
+#include "track-editor.h"
 #include "bench-common.h"
 #include "demo.h"
 #include "sync/vrel-syncplayer.h"
@@ -92,6 +93,32 @@ int main(int argc, char** argv)
            latencies.size(), Median(latencies) * 1e3, Worst(latencies) * 1e3);
     printf("  one frame of the show (draw, swap, read back): median %.1f ms, worst %.1f ms\n", Median(frames) * 1e3,
            Worst(frames) * 1e3);
+
+    // Edit to screen: a value typed for clear_i at row 300 (the key press lands anywhere within a
+    // tick; the edit saves the table and applies it at once), then frames on the runtime's ticks until
+    // the background shows it.
+    TrackEditor editor;
+    editor.selected = "clear_i";
+    std::vector<double> edits;
+    for (int edit = 0; edit < SAVES; ++edit) {
+        demo.Draw();
+        unsigned char before = CornerRed();
+        usleep(static_cast<useconds_t>(rand() % 16000));
+        double pressed = Now();
+        TrackEditor_SetValue(&editor, &session, 300, edit % 2 ? "0.3" : "0.9");
+        for (double tick = pressed; Now() - pressed < 1.0;) {
+            tick += TICK_SECONDS - fmod(Now() - pressed, TICK_SECONDS);
+            while (Now() < tick) usleep(200);
+            demo.Draw();
+            glutSwapBuffers();
+            if (CornerRed() != before) {
+                edits.push_back(Now() - pressed);
+                break;
+            }
+        }
+    }
+    printf("author mode edit to screen over %zu edits: median %.1f ms, worst %.1f ms (goal: median under 50 ms)\n",
+           edits.size(), Median(edits) * 1e3, Worst(edits) * 1e3);
     Shell("rm -rf " + std::string(folder));
-    return latencies.size() == SAVES ? 0 : 1;
+    return latencies.size() == SAVES && edits.size() == SAVES ? 0 : 1;
 }

@@ -38,12 +38,17 @@ std::string TrackTable_FormatValue(float value)
     return text;
 }
 
+std::string TrackTable_FormatKey(const track_key& key)
+{
+    char line[96];
+    snprintf(line, sizeof(line), "    %5d  %-12s %s", key.row, TrackTable_FormatValue(key.value).c_str(), TrackTable_TypeName(key.type));
+    return line;
+}
+
 void TrackTable_Write(FILE* out, const char* name, const track_key* keys, int count)
 {
     fprintf(out, "%s\n", name);
-    for (int i = 0; i < count; ++i)
-        fprintf(out, "    %5d  %-12s %s\n", keys[i].row, TrackTable_FormatValue(keys[i].value).c_str(),
-                TrackTable_TypeName(keys[i].type));
+    for (int i = 0; i < count; ++i) fprintf(out, "%s\n", TrackTable_FormatKey(keys[i]).c_str());
 }
 
 static bool _TrackTable_ParseKey(const std::string& line, track_key* key, std::string* fault)
@@ -125,7 +130,7 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
             std::string trackName = line.substr(0, line.find_last_not_of(" \t") + 1);
             if (!_TrackTable_CheckName(trackName, seen, &fault)) return refuse();
             seen[sync_track_identifier(trackName.c_str())] = lineNumber;
-            tracks->push_back(TrackText{trackName, {}});
+            tracks->push_back(TrackText{trackName, {}, lineNumber - 1, {}});
             continue;
         }
         track_key key;
@@ -136,6 +141,78 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
             fault = "rows must be strictly ascending";
         if (!fault.empty()) return refuse();
         tracks->back().keys.push_back(key);
+        tracks->back().keyLines.push_back(lineNumber - 1);
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing the text in place
+
+static std::vector<std::string> _TrackTable_Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+static bool _TrackTable_SameKey(const track_key& a, const track_key& b)
+{
+    return a.row == b.row && a.value == b.value && a.type == b.type;
+}
+
+// The line for a new key: the preferred one when it says exactly this key, else a fresh one.
+static std::string _TrackTable_KeyLine(const track_key& key, const std::map<int, std::string>& preferred, bool crlf)
+{
+    auto found = preferred.find(key.row);
+    if (found != preferred.end()) {
+        std::string line = found->second;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        track_key parsed;
+        std::string fault;
+        if (_TrackTable_ParseKey(line, &parsed, &fault) && _TrackTable_SameKey(parsed, key)) return found->second;
+    }
+    return TrackTable_FormatKey(key) + (crlf ? "\r" : "");
+}
+
+std::string TrackTable_ReplaceKeys(const std::string& text, const TrackText& track, const std::vector<track_key>& keys,
+                                   const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines)
+{
+    std::vector<std::string> lines = _TrackTable_Lines(text);
+    bool crlf = track.nameLine >= 0 && !lines[track.nameLine].empty() && lines[track.nameLine].back() == '\r';
+    std::vector<bool> removed(lines.size(), false);
+    std::vector<std::vector<std::string>> insertedAfter(lines.size());
+    int anchor = track.nameLine; // new lines go after the line of the key before them
+    size_t old = 0, next = 0;
+    while (old < track.keys.size() || next < keys.size()) {
+        bool oldFirst = next == keys.size() || (old < track.keys.size() && track.keys[old].row < keys[next].row);
+        bool newFirst = old == track.keys.size() || (next < keys.size() && keys[next].row < track.keys[old].row);
+        if (newFirst) {
+            insertedAfter[anchor].push_back(_TrackTable_KeyLine(keys[next++], preferredLines, crlf));
+            continue;
+        }
+        int line = track.keyLines[old];
+        bool same = !oldFirst && _TrackTable_SameKey(track.keys[old], keys[next]);
+        if (!same) {
+            (*replacedLines)[track.keys[old].row] = lines[line];
+            removed[line] = true;
+            if (!oldFirst) insertedAfter[line].push_back(_TrackTable_KeyLine(keys[next], preferredLines, crlf));
+        }
+        anchor = line;
+        ++old;
+        if (!oldFirst) ++next;
+    }
+    std::string edited;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!removed[i]) edited += lines[i] + "\n";
+        for (const std::string& line : insertedAfter[i]) edited += line + "\n";
+    }
+    if (!text.empty() && text.back() != '\n' && !edited.empty()) edited.pop_back(); // a last line without its end keeps it so
+    return edited;
 }

@@ -6,9 +6,16 @@
 //      32  10   step
 //
 // Values are written in the shortest decimal form that reads back to the same float.
+//
+// A table's text can be edited in place, one track at a time: TrackTable_ReplaceKeys gives a track
+// new keys by touching only the lines of the keys that change (a changed key's line is rewritten, a
+// removed key's line goes, a new key's line comes after the key before it). Comments, blank lines,
+// the other tracks and the spacing of every untouched line stay byte for byte, and CRLF tables get
+// CRLF lines.
 #pragma once
 #include <cstdio>
 #include <istream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,8 @@
 struct TrackText {
     std::string name;
     std::vector<track_key> keys;
+    int nameLine = -1;         // the line of the name in the text it was read from, counted from 0
+    std::vector<int> keyLines; // the line of each key
 };
 
 bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::string* error); // false with a message
@@ -25,3 +34,9 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
 void TrackTable_Write(FILE* out, const char* name, const track_key* keys, int count);        // one track as text
 std::string TrackTable_FormatValue(float value);  // shortest decimal that reads back to the same float
 const char* TrackTable_TypeName(key_type type);   // "step", "linear", "smooth", "ramp"
+std::string TrackTable_FormatKey(const track_key& key); // a key's line as TrackTable_Write writes it, without its end
+
+// Editing the text. preferredLines (by row) are used for new keys they describe exactly (an undo puts
+// back the very bytes it took); replacedLines receives, by row, the lines the edit removed or rewrote.
+std::string TrackTable_ReplaceKeys(const std::string& text, const TrackText& track, const std::vector<track_key>& keys,
+                                   const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines);

@@ -163,3 +163,88 @@ TEST_F(InstalledTemplate, AuthorModeFollowsItsTable)
     ASSERT_EQ(dump.exitStatus, 0) << dump.err;
     EXPECT_NE(dump.out.find("       16  0.05         ramp\n"), std::string::npos) << dump.out;
 }
+
+// The lines of a text, each with its end.
+static std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// How many lines differ between two texts of the same length in lines (-1 when the counts differ).
+static int DifferentLines(const std::string& a, const std::string& b)
+{
+    std::vector<std::string> left = Lines(a), right = Lines(b);
+    if (left.size() != right.size()) return -1;
+    int different = 0;
+    for (size_t i = 0; i < left.size(); ++i) different += left[i] != right[i];
+    return different;
+}
+
+// The summed brightness of a patch of the background, left of the star and above the timeline.
+static long Brightness(PNGFile* picture)
+{
+    long sum = 0;
+    for (int y = 130; y < 230; y += 2)
+        for (int x = 10; x < 110; x += 2) {
+            u32 colour = PNG_GetRGBA(picture, x, y);
+            sum += (colour >> 24) + ((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF);
+        }
+    return sum;
+}
+
+// The editor inside the show, driven by keys and the mouse: select flash, set a key at row 16, cycle
+// its type, delete it, undo all three, drag a key on the timeline, and an outside save in between.
+TEST_F(InstalledTemplate, AuthorModeEditsTheTableWhereTheAuthorSeesIt)
+{
+    std::string table = work + "/edit.tracks";
+    std::string original = ReadFile(std::string(VREL_SOURCE_DIR) + "/examples/new-show/show.tracks");
+    std::ofstream(table) << original;
+    auto keep = [&](const char* name) { return "cp " + Quote(table) + " " + Quote(work + "/" + name) + "; "; };
+    auto key = [](const std::string& keys) { return "xdotool key --window $window --delay 60 " + keys + "; sleep 0.4; "; };
+    std::string before = work + "/e-before.png", set = work + "/e-set.png";
+    // At row 16 the timeline spans 64 rows at 10 units a row, row 16 at x 320; flash's values 0 to 1 run
+    // from y 14 to 86 (window pixel y = 480 - y). Its key at row 20 (value 0.1) is at (360, 459).
+    std::string steps = ShellWindowShot(before) + key("ctrl+Down") + key("Return 0 period 2 5 Return") + keep("t-set") +
+                        ShellWindowShot(set) + key("i") + keep("t-type") + key("Delete") + keep("t-deleted") +
+                        key("ctrl+z ctrl+z ctrl+z") + keep("t-undone") +
+                        "xdotool mousemove --window $window 360 459 mousedown 1 mousemove --window $window 350 459 "
+                        "mousemove --window $window 340 459 mouseup 1; sleep 0.4; " + keep("t-dragged") +
+                        "sed 's/^       64  360          step$/       64  720          step/' " + Quote(table) + " > " +
+                        Quote(table + ".new") + " && mv " + Quote(table + ".new") + " " + Quote(table) + "; sleep 1; " +
+                        key("Return 0 period 5 Return") + keep("t-after-outside");
+    ProcessResult author = Author(Quote(table) + " --paused --row 16", steps);
+    ASSERT_EQ(author.exitStatus, 0) << author.err;
+    EXPECT_NE(author.out.find("selected flash"), std::string::npos) << author.out;
+
+    std::string setText = ReadFile(work + "/t-set");
+    EXPECT_EQ(DifferentLines(original, setText), 1) << setText;
+    EXPECT_NE(setText.find("\n       16  0.25         ramp\n"), std::string::npos) << setText;
+    PNGFile *a = Picture(before), *b = Picture(set);
+    ASSERT_TRUE(a && b);
+    EXPECT_LT(Brightness(b) * 2, Brightness(a)) << "the flash at row 16 is darker";
+
+    std::string typed = ReadFile(work + "/t-type");
+    EXPECT_EQ(DifferentLines(original, typed), 1);
+    EXPECT_NE(typed.find("\n       16  0.25         step\n"), std::string::npos) << typed;
+    std::string deleted = ReadFile(work + "/t-deleted");
+    EXPECT_EQ(Lines(deleted).size() + 1, Lines(original).size());
+    EXPECT_EQ(deleted.find("\n       16  "), std::string::npos) << deleted;
+    EXPECT_EQ(ReadFile(work + "/t-undone"), original) << "three undos give back the table byte for byte";
+
+    std::string dragged = ReadFile(work + "/t-dragged");
+    EXPECT_NE(dragged.find("\n       18  0.0"), std::string::npos) << "the key lands on the row under the pointer:\n" << dragged;
+    EXPECT_EQ(dragged.find("\n       20  "), std::string::npos) << dragged;
+
+    std::string after = ReadFile(work + "/t-after-outside");
+    EXPECT_NE(after.find("\n       64  720          step\n"), std::string::npos) << "the outside save is kept:\n" << after;
+    EXPECT_NE(after.find("\n       16  0.5          ramp\n"), std::string::npos) << "and the next edit applied to it:\n" << after;
+    EXPECT_EQ(author.out.find("reloaded " + table + ": flash"), std::string::npos) << "the editor's own saves are no news";
+    EXPECT_NE(author.out.find("reloaded " + table + ": spin"), std::string::npos) << author.out;
+}

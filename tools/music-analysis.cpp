@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "vrel/vrel-waveform.h"
+
 static const int ONSET_WINDOW = 1024;    // samples per analysis window
 static const int ONSET_HOP = 256;        // samples between windows: 5.8 ms at 44.1 kHz
 static const double MINIMUM_ONSET_GAP = 0.05; // seconds: one hit is reported once
@@ -79,7 +81,7 @@ static double _Beats_Fit(double period, double phase, const std::vector<double>&
 static std::vector<float> _Beats_Loudness(const MusicSamples& samples, const std::vector<double>& onsets)
 {
     const double binSeconds = 0.01;
-    std::vector<float> envelope = Analysis_PeakEnvelope(samples, binSeconds), loudness;
+    std::vector<float> envelope = Waveform_PeakEnvelope(samples, binSeconds), loudness;
     for (double onset : onsets) {
         float peak = 0.0f;
         for (size_t bin = static_cast<size_t>(onset / binSeconds); bin < envelope.size() && bin * binSeconds < onset + 0.05; ++bin)
@@ -106,16 +108,4 @@ std::vector<double> Analysis_Beats(double beatsPerMinute, const std::vector<doub
     double first = bestPhase > period - BEAT_TOLERANCE ? bestPhase - period : bestPhase;
     for (double beat = first; beat < Analysis_LengthSeconds(samples); beat += period) beats.push_back(beat < 0.0 ? 0.0 : beat);
     return beats;
-}
-
-std::vector<float> Analysis_PeakEnvelope(const MusicSamples& samples, double secondsPerBin)
-{
-    size_t framesPerBin = static_cast<size_t>(std::fmax(1.0, secondsPerBin * samples.sampleRate));
-    std::vector<float> envelope((samples.frames + framesPerBin - 1) / framesPerBin, 0.0f);
-    for (size_t frame = 0; frame < samples.frames; ++frame)
-        for (int channel = 0; channel < samples.channels; ++channel) {
-            float& peak = envelope[frame / framesPerBin];
-            peak = std::fmax(peak, std::fabs(_Sample(samples, frame, channel)));
-        }
-    return envelope;
 }

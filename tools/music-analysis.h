@@ -3,8 +3,7 @@
 // onset detector; this module feeds them the decoded samples and turns their answers into seconds.
 //
 // The beat grid is the tempo's period laid from the phase that puts the most onsets on it (within
-// 30 ms, each counted by its loudness), so "every beat" follows the hits the music really has. The peak envelope is the loudest
-// sample in each stretch of the music, for drawing a waveform.
+// 30 ms, each counted by its loudness), so "every beat" follows the hits the music really has.
 #pragma once
 #include <vector>
 
@@ -15,5 +14,4 @@ std::vector<double> Analysis_Onsets(const MusicSamples& samples,
                                     double threshold); // onset times in seconds, ascending; threshold as aubio's (0.3 is its default)
 std::vector<double> Analysis_Beats(double beatsPerMinute, const std::vector<double>& onsets,
                                    const MusicSamples& samples); // every beat from the start to the end, in seconds
-std::vector<float> Analysis_PeakEnvelope(const MusicSamples& samples, double secondsPerBin); // 0..1 per bin from the start
 double Analysis_LengthSeconds(const MusicSamples& samples);

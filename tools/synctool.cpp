@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "music-analysis.h"
+#include "vrel/vrel-waveform.h"
 #include "sync/device.h"
 #include "sync/track.h"
 #include "track-plot.h"
@@ -188,7 +189,7 @@ static bool _PlotMusic(const char* path, PlotMusic* music)
     MusicSamples samples;
     if (!_DecodeMusic(path, &samples)) return false;
     music->binsPerRow = TRACK_PLOT_PIXELS_PER_ROW;
-    music->envelope = Analysis_PeakEnvelope(samples, 1.0 / (SHOW_ROWS_PER_SECOND * music->binsPerRow));
+    music->envelope = Waveform_PeakEnvelope(samples, 1.0 / (SHOW_ROWS_PER_SECOND * music->binsPerRow));
     for (double onset : Analysis_Onsets(samples, DEFAULT_ONSET_THRESHOLD)) music->onsetRows.push_back(onset * SHOW_ROWS_PER_SECOND);
     Music_FreeSamples(&samples);
     return true;

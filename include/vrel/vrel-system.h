@@ -60,4 +60,15 @@ enum vrel_Key : int {
 typedef void (*vrel_KeyCallback)(int key);
 void vrel_SetKeyCallback(vrel_KeyCallback callback); // null stops the calls
 
+// Modifier keys, as held at the latest key press or pointer button event (with Ctrl held, letters
+// arrive as control characters: Ctrl+Z as 26).
+enum vrel_KeyModifier : int { KeyModShift = 1, KeyModCtrl = 2, KeyModAlt = 4 };
+int vrel_GetKeyModifiers();
+
+// The pointer's left button for tools: its press, its moves while held, and its release, in logical
+// screen units (y up). Each event calls back once, after the controller has seen it.
+enum vrel_PointerEvent : int { PointerPress = 0, PointerDrag = 1, PointerRelease = 2 };
+typedef void (*vrel_PointerCallback)(vrel_PointerEvent event, vec2 screen);
+void vrel_SetPointerCallback(vrel_PointerCallback callback); // null stops the calls
+
 bool vrel_IsFlagSet(u32 flags, u32 flag); // true when the two words share a bit

@@ -42,5 +42,7 @@ float vrel_GetDeltaTime() { return Platform_GetDeltaTime(); }
 WiiController* vrel_GetController(int controllerNumber) { return Platform_GetController(controllerNumber); }
 
 void vrel_SetKeyCallback(vrel_KeyCallback callback) { Platform_SetKeyCallback(callback); }
+void vrel_SetPointerCallback(vrel_PointerCallback callback) { Platform_SetPointerCallback(callback); }
+int vrel_GetKeyModifiers() { return Platform_GetKeyModifiers(); }
 
 bool vrel_IsFlagSet(u32 flags, u32 flag) { return (flags & flag) != 0; }

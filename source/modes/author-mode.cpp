@@ -1,14 +1,19 @@
 // Author mode: the show in a window with its tracks read from their table at run time, reloaded the
 // moment the table is saved, with a transport to pause, step, jump and loop, an overlay of every
-// track's value, and "2" to write the edited tracks out as track files and generated source.
+// track's value, a timeline of the selected track over the music's waveform, editing of that track
+// where the author sees it (each edit saved to the table at once, undoable), and "2" to write the
+// tracks out as track files and generated source.
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "author-session.h"
 #include "run-modes.h"
+#include "timeline.h"
+#include "track-editor.h"
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-assert.h"
+#include "vrel/vrel-opengl.h"
 #include "vrel/vrel-system.h"
 
 static const int ROWS_PER_BEAT = 4;
@@ -18,6 +23,9 @@ struct AuthorMode {
     RunOptions options;
     ShowCallbacks show;
     AuthorSession session;
+    TrackEditor editor;
+    Timeline timeline;
+    bool escapeTaken = false;  // this tick's Escape cancelled typing: it does not quit
     bool quitting = false;     // Escape: the exit handler lets the exit through
     bool inShowUpdate = false; // an exit asked for here is the show ending itself
     bool toldEnd = false;
@@ -46,12 +54,14 @@ static void _TellMismatches()
     fflush(stdout);
 }
 
-static void _TellReload(bool parsed)
+static void _TellReload(AuthorReload reload)
 {
-    if (!parsed) {
+    if (reload == ReloadOwnSave) return; // the table as the editor saved it: nothing new
+    if (reload == ReloadFailed) {
         fprintf(stderr, "author: %s (the previous tracks stay)\n", author.session.error.c_str());
         return;
     }
+    TrackEditor_SelectFirst(&author.editor, author.session); // a selected track the save removed gives way
     std::string changed;
     for (const std::string& name : author.session.changed) changed += " " + name;
     printf("reloaded %s:%s\n", author.session.tablePath.c_str(), changed.empty() ? " no track changed" : changed.c_str());
@@ -71,9 +81,68 @@ static void _WriteOut()
     fflush(stdout);
 }
 
+static const int KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_BACKSPACE = 8, KEY_DELETE = 127;
+static const int KEY_CTRL_Y = 25, KEY_CTRL_Z = 26; // Ctrl+Y and Ctrl+Z arrive as control characters
+
+static int _CurrentRow() { return static_cast<int>(floor(SyncPlayer_GetRow() + 0.5)); }
+
+static void _TellEdit(const std::string& said)
+{
+    if (said.empty()) return;
+    printf("%s\n", said.c_str());
+    fflush(stdout);
+}
+
+// While a value is typed, keys go to the prompt: digits, '.', '-', 'e' (and "2" is a 2, not a write).
+static void _Author_Typing(int key)
+{
+    TrackEditor& editor = author.editor;
+    if (key == KEY_ESCAPE) {
+        editor.typing = false;
+        author.escapeTaken = true;
+        return _TellEdit("typing cancelled");
+    }
+    if (key == KEY_ENTER) {
+        editor.typing = false;
+        return _TellEdit(TrackEditor_SetValue(&editor, &author.session, _CurrentRow(), editor.typed));
+    }
+    if ((key == KEY_BACKSPACE || key == KEY_DELETE) && !editor.typed.empty()) editor.typed.pop_back();
+    if ((key >= '0' && key <= '9') || key == '.' || key == '-' || key == 'e' || key == 'E') editor.typed += static_cast<char>(key);
+}
+
+// Keys that edit the selected track; false for the others.
+static bool _Author_EditKey(int key)
+{
+    TrackEditor& editor = author.editor;
+    bool control = (vrel_GetKeyModifiers() & KeyModCtrl) != 0;
+    switch (key) {
+    case KEY_ENTER:
+        editor.typing = true;
+        editor.typed.clear();
+        return true;
+    case 'i': _TellEdit(TrackEditor_CycleType(&editor, &author.session, _CurrentRow())); return true;
+    case KEY_DELETE: _TellEdit(TrackEditor_DeleteKey(&editor, &author.session, _CurrentRow())); return true;
+    case KEY_CTRL_Z: _TellEdit(TrackEditor_Undo(&editor, &author.session)); return true;
+    case KEY_CTRL_Y: _TellEdit(TrackEditor_Redo(&editor, &author.session)); return true;
+    case KeyUp:
+    case KeyDown:
+        if (!control) return false;
+        TrackEditor_SelectNext(&editor, author.session, key == KeyUp ? -1 : 1);
+        _TellEdit("selected " + editor.selected);
+        return true;
+    case 't':
+    case 'T': author.timeline.visible = !author.timeline.visible; return true;
+    case '-': Timeline_Zoom(&author.timeline, false); return true;
+    case '=': Timeline_Zoom(&author.timeline, true); return true;
+    default: return false;
+    }
+}
+
 static void _Author_OnKey(int key)
 {
     AuthorSession& session = author.session;
+    if (author.editor.typing) return _Author_Typing(key);
+    if (_Author_EditKey(key)) return;
     author.toldEnd = false; // any move may take the show off its end
     switch (key) {
     case ' ': AuthorSession_TogglePause(); return _Tell(AuthorSession_Paused() ? "paused" : "playing");
@@ -91,6 +160,33 @@ static void _Author_OnKey(int key)
     case '\t': session.overlay = !session.overlay; return;
     case '2': return _WriteOut();
     default: return;
+    }
+}
+
+// The pointer: a click on a track's overlay line selects it; on the timeline, a key is taken and
+// dragged (with Shift, in value only) and saved where it is let go.
+static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
+{
+    TrackEditor& editor = author.editor;
+    double row = SyncPlayer_GetRow();
+    if (event == PointerPress) {
+        if (const char* name = AuthorSession_OverlayTrackAt(author.session, point)) {
+            editor.selected = name;
+            return _TellEdit(std::string("selected ") + name);
+        }
+        const TrackText* track = AuthorSession_FindTrack(author.session, editor.selected);
+        if (track == nullptr || !Timeline_Contains(author.timeline, point)) return;
+        int key = Timeline_KeyAt(author.timeline, *track, row, point);
+        bool valueOnly = (vrel_GetKeyModifiers() & KeyModShift) != 0;
+        author.timeline.rangeHeld = TrackEditor_DragStart(&editor, &author.session, key, valueOnly);
+        return;
+    }
+    if (editor.dragKey < 0) return;
+    int pointedRow = static_cast<int>(floor(Timeline_Row(author.timeline, row, point.x) + 0.5));
+    TrackEditor_DragTo(&editor, &author.session, pointedRow, Timeline_Value(author.timeline, point.y));
+    if (event == PointerRelease) {
+        author.timeline.rangeHeld = false;
+        _TellEdit(TrackEditor_DragEnd(&editor, &author.session));
     }
 }
 
@@ -115,8 +211,11 @@ static void _Author_HoldAtTheEnd()
 static void _Author_Init()
 {
     author.show.init();
-    if (!AuthorSession_Open(&author.session, author.options.table)) _TellReload(false);
+    if (!AuthorSession_Open(&author.session, author.options.table)) _TellReload(ReloadFailed);
     _TellMismatches();
+    TrackEditor_SelectFirst(&author.editor, author.session);
+    const SyncPlayer* player = _SyncPlayer_GetSingleton();
+    if (player->music != nullptr) Timeline_LoadMusic(&author.timeline, player->music->path, player->rowsPerSecond);
     AuthorSession& session = author.session;
     session.looping = author.options.loop;
     session.loopFrom = author.options.loopFrom;
@@ -125,16 +224,18 @@ static void _Author_Init()
     AuthorSession_Jump(author.options.row);
     SyncPlayer_UpdateRow();
     vrel_SetKeyCallback(_Author_OnKey);
+    vrel_SetPointerCallback(_Author_OnPointer);
     _vrel_SetExitHandler(_Author_OnExit);
     _Tell("started");
 }
 
 static void _Author_Update()
 {
-    if (WiiController_ButtonPress(vrel_GetController(0), ButtonHome)) {
+    if (WiiController_ButtonPress(vrel_GetController(0), ButtonHome) && !author.escapeTaken && !author.editor.typing) {
         author.quitting = true;
         vrel_DoProgramExit();
     }
+    author.escapeTaken = false;
     if (AuthorSession_TableChanged(&author.session)) _TellReload(AuthorSession_Reload(&author.session));
     author.inShowUpdate = true;
     try {
@@ -149,7 +250,11 @@ static void _Author_Update()
 static void _Author_Draw()
 {
     author.show.draw();
-    AuthorSession_DrawOverlay(author.session);
+    vrel_InitOrthoProjection();
+    int rowsPerBeat = _SyncPlayer_GetSingleton()->rowsPerBeat;
+    Timeline_Draw(&author.timeline, AuthorSession_FindTrack(author.session, author.editor.selected),
+                  AuthorSession_FindTrack(author.session, "scene"), SyncPlayer_GetRow(), rowsPerBeat);
+    AuthorSession_DrawOverlay(author.session, author.editor.selected, TrackEditor_Prompt(author.editor, _CurrentRow()));
 }
 
 // ---------------------------------------------------------------------------------------------

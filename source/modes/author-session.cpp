@@ -6,17 +6,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <GL/gl.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "sync/device.h"
 #include "sync/vrel-syncplayer.h"
 #include "run-modes.h"
+#include "vrel/vrel-file.h"
 #include "vrel/vrel-gui.h"
+#include "vrel/vrel-opengl.h"
 
+// The overlay's rows: the debug font's 8-unit text, 8.8 units apart, from the top left corner.
+static const float OVERLAY_LEFT = 4, OVERLAY_TOP = 476, OVERLAY_RIGHT = 636, OVERLAY_ROW = 8.8f;
 static const u32 OVERLAY_BACKGROUND = 0x00000000;
+static const u32 OVERLAY_SELECTED = 0x7FFFD4FF;
 static const u32 OVERLAY_TEXT = 0xFFFFFFFF;
 static const u32 OVERLAY_CHANGED = 0xFFE14DFF;
 static const u32 OVERLAY_HIGHLIGHT = 0x7F7FFFFF;
@@ -86,17 +95,57 @@ static void _Author_Apply(AuthorSession* session, std::vector<TrackText>& table)
     session->table.swap(table);
 }
 
-bool AuthorSession_Reload(AuthorSession* session)
+bool AuthorSession_ApplyText(AuthorSession* session, const std::string& text)
 {
     std::vector<TrackText> table;
     std::string error;
-    if (!TrackTable_Read(session->tablePath.c_str(), &table, &error)) {
+    std::istringstream in(text);
+    if (!TrackTable_Parse(in, session->tablePath, &table, &error)) {
         session->error = error;
         return false;
     }
     session->error.clear();
+    session->text = text;
     _Author_Apply(session, table);
     return true;
+}
+
+AuthorReload AuthorSession_Reload(AuthorSession* session)
+{
+    std::ifstream in(session->tablePath, std::ios::binary);
+    if (!in) {
+        session->error = session->tablePath + ": cannot read the file";
+        return ReloadFailed;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!session->written.empty() && text.str() == session->written) return ReloadOwnSave;
+    return AuthorSession_ApplyText(session, text.str()) ? ReloadParsed : ReloadFailed;
+}
+
+const TrackText* AuthorSession_FindTrack(const AuthorSession& session, const std::string& name)
+{
+    return _Author_FindText(session.table, name.c_str());
+}
+
+bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, const std::vector<track_key>& keys,
+                               const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines,
+                               std::string* error)
+{
+    const TrackText* track = AuthorSession_FindTrack(*session, name);
+    if (track == nullptr) {
+        *error = "the table has no track " + name;
+        return false;
+    }
+    std::map<int, std::string> replaced;
+    std::string text = TrackTable_ReplaceKeys(session->text, *track, keys, preferredLines, &replaced);
+    if (vrel_SaveFile(session->tablePath.c_str(), text.data(), text.size()) != 0) {
+        *error = session->tablePath + ": cannot save the table: " + strerror(errno);
+        return false;
+    }
+    session->written = text;
+    *replacedLines = replaced;
+    return AuthorSession_ApplyText(session, text);
 }
 
 // The folder is watched rather than the file: a save by rename replaces the file (and its watch).
@@ -110,7 +159,7 @@ bool AuthorSession_Open(AuthorSession* session, const std::string& tablePath)
         close(session->watch);
         session->watch = -1;
     }
-    bool read = AuthorSession_Reload(session);
+    bool read = AuthorSession_Reload(session) == ReloadParsed;
     session->changed.clear(); // the first reading is no edit
     return read;
 }
@@ -187,32 +236,74 @@ static const char* _Author_StretchType(const sync_track* track, double row)
     return index < 0 ? "before" : TrackTable_TypeName(track->keys[index].type);
 }
 
-void AuthorSession_DrawOverlay(const AuthorSession& session)
+// A dim backdrop under the overlay's rows, so its text reads over any scene.
+static void _Author_Backdrop(int rows)
+{
+    float bottom = OVERLAY_TOP - rows * OVERLAY_ROW - 2;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    vrel_glSetTransparency(true);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
+    glBegin(GL_QUADS);
+    glVertex2f(OVERLAY_LEFT - 2, OVERLAY_TOP + 2);
+    glVertex2f(OVERLAY_RIGHT, OVERLAY_TOP + 2);
+    glVertex2f(OVERLAY_RIGHT, bottom);
+    glVertex2f(OVERLAY_LEFT - 2, bottom);
+    glEnd();
+    vrel_glSetTransparency(false);
+}
+
+static int _Author_HeaderRows(const AuthorSession& session) { return session.looping ? 2 : 1; }
+
+static void _Author_Row(u32 colour, const char* text)
+{
+    Menu_SetColors(OVERLAY_BACKGROUND, colour, OVERLAY_HIGHLIGHT);
+    Menu_Text(text);
+}
+
+void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& selected, const std::string& prompt)
 {
     static Menu* menu = Menu_CreateDefault();
-    if (!session.overlay) return;
+    int trackCount = 0;
+    const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&trackCount);
+    std::vector<std::string> below; // the prompt and the error, under the tracks
+    if (!prompt.empty()) below.push_back(prompt);
+    if (!session.error.empty()) below.push_back(session.error);
+    // A table error shows even with the overlay hidden: the author must see why a save did nothing.
+    int rows = session.overlay ? _Author_HeaderRows(session) + trackCount + static_cast<int>(below.size()) : static_cast<int>(below.size());
+    if (rows == 0) return;
+    _Author_Backdrop(rows);
     double row = SyncPlayer_GetRow();
     Menu_SetActive(menu);
     Menu_SetColors(OVERLAY_BACKGROUND, OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
-    Menu_Start(4, 476, 300);
-    Menu_TextF("row %.2f  beat %d  bar %d  %.2f s  %s", row, static_cast<int>(floor(row / 4)), static_cast<int>(floor(row / 16)),
-               row / _SyncPlayer_GetSingleton()->rowsPerSecond, AuthorSession_Paused() ? "paused" : "playing");
-    if (session.looping) Menu_TextF("loop %d .. %d", session.loopFrom, session.loopTo);
+    Menu_Start(OVERLAY_LEFT, OVERLAY_TOP, OVERLAY_RIGHT - OVERLAY_LEFT);
+    if (session.overlay) {
+        Menu_TextF("row %.2f  beat %d  bar %d  %.2f s  %s", row, static_cast<int>(floor(row / 4)), static_cast<int>(floor(row / 16)),
+                   row / _SyncPlayer_GetSingleton()->rowsPerSecond, AuthorSession_Paused() ? "paused" : "playing");
+        if (session.looping) Menu_TextF("loop %d .. %d", session.loopFrom, session.loopTo);
+        for (int i = 0; i < trackCount; ++i) {
+            const sync_track* track = *tracks[i].track;
+            bool isSelected = selected == tracks[i].name;
+            bool builtIn = session.builtIn.count(tracks[i].name) > 0;
+            char line[160];
+            snprintf(line, sizeof(line), "%s%-22s %9.3f %s%s", isSelected ? ">" : " ", tracks[i].name, SyncPlayer_Double(track),
+                     _Author_StretchType(track, row), builtIn ? " (built-in: not in the table)" : "");
+            u32 colour = isSelected ? OVERLAY_SELECTED : session.changed.count(tracks[i].name) > 0 ? OVERLAY_CHANGED : OVERLAY_TEXT;
+            _Author_Row(colour, line);
+        }
+    }
+    if (!prompt.empty()) _Author_Row(OVERLAY_TEXT, prompt.c_str());
+    if (!session.error.empty()) _Author_Row(OVERLAY_ERROR, session.error.c_str());
+    Menu_SetColors(OVERLAY_BACKGROUND, OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
+}
+
+const char* AuthorSession_OverlayTrackAt(const AuthorSession& session, vec2 point)
+{
+    if (!session.overlay || point.x < OVERLAY_LEFT || point.x > OVERLAY_RIGHT || point.y > OVERLAY_TOP) return nullptr;
+    int line = static_cast<int>(floor((OVERLAY_TOP - point.y) / OVERLAY_ROW)) - _Author_HeaderRows(session);
     int trackCount = 0;
     const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&trackCount);
-    for (int i = 0; i < trackCount; ++i) {
-        const sync_track* track = *tracks[i].track;
-        bool changed = session.changed.count(tracks[i].name) > 0;
-        bool builtIn = session.builtIn.count(tracks[i].name) > 0;
-        Menu_SetColors(OVERLAY_BACKGROUND, changed ? OVERLAY_CHANGED : OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
-        Menu_TextF("%-22s %9.3f %s%s", tracks[i].name, SyncPlayer_Double(track), _Author_StretchType(track, row),
-                   builtIn ? " (built-in: not in the table)" : "");
-    }
-    if (!session.error.empty()) {
-        Menu_SetColors(OVERLAY_BACKGROUND, OVERLAY_ERROR, OVERLAY_HIGHLIGHT);
-        Menu_Text(session.error.c_str());
-    }
-    Menu_SetColors(OVERLAY_BACKGROUND, OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
+    return line >= 0 && line < trackCount ? tracks[line].name : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

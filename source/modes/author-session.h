@@ -9,14 +9,18 @@
 // inotify on the table's folder, so editors that write a new file and rename it over the old one are
 // seen as well as those that write in place.
 #pragma once
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "sync/track-table.h"
+#include "vrel/vrel-types.h"
 
 struct AuthorSession {
     std::string tablePath;
+    std::string text;                   // the table's text that parsed last
+    std::string written;                // the text of the session's own latest save (its reload is no news)
     std::vector<TrackText> table;       // the keys the show draws with (the latest table that parsed)
     std::set<std::string> changed;      // tracks whose keys the latest reload changed
     std::set<std::string> builtIn;      // show tracks the table lacks: they play the keys the show was built with
@@ -29,7 +33,13 @@ struct AuthorSession {
 
 // Tracks
 bool AuthorSession_Open(AuthorSession* session, const std::string& tablePath); // reads and watches; false: error is set
-bool AuthorSession_Reload(AuthorSession* session);   // reads the table again; false (tracks kept) when it does not parse
+enum AuthorReload { ReloadParsed, ReloadFailed, ReloadOwnSave };
+AuthorReload AuthorSession_Reload(AuthorSession* session); // reads the table again; tracks kept when it does not parse or is the session's own save
+bool AuthorSession_ApplyText(AuthorSession* session, const std::string& text); // the show's tracks from this text; false: error is set
+const TrackText* AuthorSession_FindTrack(const AuthorSession& session, const std::string& name); // null when the table lacks it
+bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, const std::vector<track_key>& keys,
+                               const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines,
+                               std::string* error); // the table saved with new keys for one track (only their lines touched), then applied
 bool AuthorSession_TableChanged(AuthorSession* session); // true once for each save seen since the last call (never blocks)
 int AuthorSession_UnknownTracks(const AuthorSession& session, std::string* names); // table tracks the show does not have
 
@@ -42,5 +52,7 @@ bool AuthorSession_Paused();
 void AuthorSession_KeepInLoop(const AuthorSession& session); // back to the loop's start once its end is passed
 
 // Drawing and writing
-void AuthorSession_DrawOverlay(const AuthorSession& session); // the debug menu: row, time, every track's value
+void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& selected,
+                               const std::string& prompt); // row, time, every track's value (the selected one marked), the prompt, a table error
+const char* AuthorSession_OverlayTrackAt(const AuthorSession& session, vec2 point); // the track whose overlay line is under the point, or null
 bool AuthorSession_WriteOut(const AuthorSession& session, const std::string& folder, std::string* error); // track files and a generated pair

@@ -6,8 +6,17 @@
 
 #include <cstddef>
 
+#include "pc/pc-platform.h"
+
 static WiiController* controller_ = nullptr;
 static vrel_KeyCallback keyCallback_ = nullptr;
+static vrel_PointerCallback pointerCallback_ = nullptr;
+static int modifiers_ = 0;
+static bool leftHeld_ = false;
+
+// GLUT's modifier bits are vrel's; GLUT answers only inside key and button callbacks.
+static_assert(GLUT_ACTIVE_SHIFT == KeyModShift && GLUT_ACTIVE_CTRL == KeyModCtrl && GLUT_ACTIVE_ALT == KeyModAlt,
+              "vrel_KeyModifier follows GLUT's modifier bits");
 
 // Special keys arrive as 256 + their GLUT code (vrel_Key names the ones tools use).
 static const int SPECIAL_KEY_OFFSET = 256;
@@ -76,9 +85,21 @@ static void _GlutInput_SetStick(unsigned char key, bool down)
 
 void GlutInput_SetController(WiiController* controller) { controller_ = controller; }
 void GlutInput_SetKeyCallback(vrel_KeyCallback callback) { keyCallback_ = callback; }
+void GlutInput_SetPointerCallback(vrel_PointerCallback callback) { pointerCallback_ = callback; }
+int GlutInput_GetKeyModifiers() { return modifiers_; }
+
+// Tests feed the callbacks without GLUT running; GLUT would end the process on the question then.
+static int _GlutInput_ReadModifiers() { return glutGet(GLUT_INIT_STATE) ? glutGetModifiers() : 0; }
+
+static void _GlutInput_Pointer(vrel_PointerEvent event, int x, int y)
+{
+    if (pointerCallback_ != nullptr)
+        pointerCallback_(event, Platform_WindowToScreen({static_cast<float>(x), static_cast<float>(y)}));
+}
 
 void keyboardDown(unsigned char key, int, int)
 {
+    modifiers_ = _GlutInput_ReadModifiers();
     _GlutInput_SetButton(_GlutInput_Lookup(characterKeys, key), true);
     _GlutInput_SetStick(key, true);
     if (keyCallback_ != nullptr) keyCallback_(key);
@@ -92,18 +113,23 @@ void keyboardUp(unsigned char key, int, int)
 
 void specialKeyDown(int key, int, int)
 {
+    modifiers_ = _GlutInput_ReadModifiers();
     _GlutInput_SetButton(_GlutInput_Lookup(specialKeys, key), true);
     if (keyCallback_ != nullptr) keyCallback_(key + SPECIAL_KEY_OFFSET);
 }
 void specialKeyUp(int key, int, int) { _GlutInput_SetButton(_GlutInput_Lookup(specialKeys, key), false); }
 
-void mouseKey(int button, int state, int, int)
+void mouseKey(int button, int state, int x, int y)
 {
+    modifiers_ = _GlutInput_ReadModifiers();
     _GlutInput_SetButton(_GlutInput_Lookup(mouseButtons, button), state == GLUT_DOWN);
+    if (button != GLUT_LEFT_BUTTON) return;
+    leftHeld_ = state == GLUT_DOWN;
+    _GlutInput_Pointer(leftHeld_ ? PointerPress : PointerRelease, x, y);
 }
 
 void mouseMove(int x, int y)
 {
-    if (controller_ == nullptr) return;
-    controller_->cursorPosition = {static_cast<float>(x), static_cast<float>(y)};
+    if (controller_ != nullptr) controller_->cursorPosition = {static_cast<float>(x), static_cast<float>(y)};
+    if (leftHeld_) _GlutInput_Pointer(PointerDrag, x, y);
 }

@@ -6,6 +6,8 @@
 
 void GlutInput_SetController(WiiController* controller); // the controller the callbacks feed
 void GlutInput_SetKeyCallback(vrel_KeyCallback callback); // told of every key press after the controller
+void GlutInput_SetPointerCallback(vrel_PointerCallback callback); // told of the left button's press, drags and release
+int GlutInput_GetKeyModifiers();                          // as GLUT reported them at the latest key or button event
 
 void keyboardDown(unsigned char key, int x, int y);  // character keys: buttons and the stick keys a, d, w, s
 void keyboardUp(unsigned char key, int x, int y);

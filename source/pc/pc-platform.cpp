@@ -344,6 +344,8 @@ void Platform_EndOffscreenFrame(double seconds)
 }
 
 void Platform_SetKeyCallback(vrel_KeyCallback callback) { GlutInput_SetKeyCallback(callback); }
+void Platform_SetPointerCallback(vrel_PointerCallback callback) { GlutInput_SetPointerCallback(callback); }
+int Platform_GetKeyModifiers() { return GlutInput_GetKeyModifiers(); }
 
 // At exit the GL driver is unloaded before the sanitizer's own leak check runs, and what the driver
 // kept would be reported from an unknown module; checked here, while it is loaded, such reports name

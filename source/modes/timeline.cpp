@@ -1,0 +1,193 @@
+// The author mode's timeline strip: drawing and hit-testing.
+#include "timeline.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "vrel/vrel-draw2d.h"
+#include "vrel/vrel-opengl.h"
+#include "vrel/vrel-waveform.h"
+
+static const float SCREEN_WIDTH = 640.0f;
+static const float KEY_REACH = 6.0f;    // how near the pointer must come to a key to take it
+static const int MIN_SPAN = 8, MAX_SPAN = 1024;
+
+// Key colours by type: step, linear, smooth, ramp (as in synctool's plots).
+static const u32 KEY_COLOURS[] = {0xD9534FFF, 0x3A7BD5FF, 0x2E9E5BFF, 0xB05FC4FF};
+static const u32 WAVE_COLOUR = 0x3C5A80FF;
+static const u32 BEAT_COLOUR = 0x404040FF, BAR_COLOUR = 0x707070FF;
+static const u32 SCENE_COLOUR = 0xE0C040FF, NOW_COLOUR = 0xFF4040FF, CURVE_COLOUR = 0xFFFFFFFF, TEXT_COLOUR = 0xC0C0C0FF;
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void Timeline_LoadMusic(Timeline* timeline, const char* path, double rowsPerSecond)
+{
+    MusicSamples samples;
+    if (path == nullptr || path[0] == '\0' || !Music_DecodeFile(path, &samples)) return;
+    timeline->envelope = Waveform_PeakEnvelope(samples, 1.0 / (rowsPerSecond * timeline->binsPerRow));
+    Music_FreeSamples(&samples);
+}
+
+void Timeline_Zoom(Timeline* timeline, bool in)
+{
+    int span = in ? timeline->spanRows / 2 : timeline->spanRows * 2;
+    timeline->spanRows = span < MIN_SPAN ? MIN_SPAN : span > MAX_SPAN ? MAX_SPAN : span;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+static float _Timeline_RowWidth(const Timeline& timeline) { return SCREEN_WIDTH / timeline.spanRows; }
+
+float Timeline_X(const Timeline& timeline, double currentRow, double row)
+{
+    return static_cast<float>(SCREEN_WIDTH / 2 + (row - currentRow) * _Timeline_RowWidth(timeline));
+}
+
+double Timeline_Row(const Timeline& timeline, double currentRow, float x)
+{
+    return currentRow + (x - SCREEN_WIDTH / 2) / _Timeline_RowWidth(timeline);
+}
+
+float Timeline_Y(const Timeline& timeline, float value)
+{
+    if (timeline.high <= timeline.low) return (TIMELINE_VALUE_BOTTOM + TIMELINE_VALUE_TOP) / 2;
+    return TIMELINE_VALUE_BOTTOM + (value - timeline.low) / (timeline.high - timeline.low) * (TIMELINE_VALUE_TOP - TIMELINE_VALUE_BOTTOM);
+}
+
+float Timeline_Value(const Timeline& timeline, float y)
+{
+    float span = timeline.high > timeline.low ? timeline.high - timeline.low : 1.0f;
+    return timeline.low + (y - TIMELINE_VALUE_BOTTOM) / (TIMELINE_VALUE_TOP - TIMELINE_VALUE_BOTTOM) * span;
+}
+
+bool Timeline_Contains(const Timeline& timeline, vec2 point) { return timeline.visible && point.y >= 0 && point.y <= TIMELINE_HEIGHT; }
+
+int Timeline_KeyAt(const Timeline& timeline, const TrackText& track, double currentRow, vec2 point)
+{
+    int nearest = -1;
+    float best = KEY_REACH;
+    for (size_t i = 0; i < track.keys.size(); ++i) {
+        float dx = Timeline_X(timeline, currentRow, track.keys[i].row) - point.x;
+        float dy = Timeline_Y(timeline, track.keys[i].value) - point.y;
+        float distance = sqrtf(dx * dx + dy * dy);
+        if (distance <= best) {
+            best = distance;
+            nearest = static_cast<int>(i);
+        }
+    }
+    return nearest;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+static void _Timeline_ValueRange(Timeline* timeline, const TrackText& track)
+{
+    if (timeline->rangeHeld || track.keys.empty()) return;
+    timeline->low = timeline->high = track.keys[0].value;
+    for (const track_key& key : track.keys) {
+        timeline->low = fminf(timeline->low, key.value);
+        timeline->high = fmaxf(timeline->high, key.value);
+    }
+}
+
+static void _Timeline_Backdrop()
+{
+    vrel_glSetTransparency(true);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.72f);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(SCREEN_WIDTH, 0);
+    glVertex2f(SCREEN_WIDTH, TIMELINE_HEIGHT);
+    glVertex2f(0, TIMELINE_HEIGHT);
+    glEnd();
+    vrel_glSetTransparency(false);
+}
+
+// One column per unit: the loudest bin under it, mirrored about the strip's middle.
+static void _Timeline_Waveform(const Timeline& timeline, double currentRow)
+{
+    if (timeline.envelope.empty()) return;
+    float middle = TIMELINE_HEIGHT / 2, half = TIMELINE_HEIGHT / 2 - 4;
+    glColor3ub(WAVE_COLOUR >> 24, (WAVE_COLOUR >> 16) & 0xFF, (WAVE_COLOUR >> 8) & 0xFF);
+    glBegin(GL_LINES);
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+        double from = Timeline_Row(timeline, currentRow, static_cast<float>(x)) * timeline.binsPerRow;
+        double to = Timeline_Row(timeline, currentRow, static_cast<float>(x + 1)) * timeline.binsPerRow;
+        float peak = 0.0f;
+        for (long bin = static_cast<long>(floor(from)); bin < static_cast<long>(ceil(to)); ++bin)
+            if (bin >= 0 && bin < static_cast<long>(timeline.envelope.size())) peak = fmaxf(peak, timeline.envelope[bin]);
+        if (peak <= 0.0f) continue;
+        glVertex2f(x + 0.5f, middle - peak * half);
+        glVertex2f(x + 0.5f, middle + peak * half);
+    }
+    glEnd();
+}
+
+static void _Timeline_Grid(const Timeline& timeline, double currentRow, int rowsPerBeat)
+{
+    int first = static_cast<int>(floor(Timeline_Row(timeline, currentRow, 0))), last = static_cast<int>(ceil(Timeline_Row(timeline, currentRow, SCREEN_WIDTH)));
+    int bar = rowsPerBeat * 4;
+    for (int row = first - ((first % rowsPerBeat) + rowsPerBeat) % rowsPerBeat; row <= last; row += rowsPerBeat) {
+        if (row < 0) continue;
+        s16 x = static_cast<s16>(Timeline_X(timeline, currentRow, row));
+        DrawLine(x, 0, x, static_cast<s16>(TIMELINE_HEIGHT), row % bar == 0 ? BAR_COLOUR : BEAT_COLOUR);
+        if (row % bar == 0 && timeline.spanRows <= 256) {
+            char label[16];
+            snprintf(label, sizeof(label), "%d", row);
+            DrawText(static_cast<s16>(x + 2), 10, label, BAR_COLOUR);
+        }
+    }
+}
+
+static void _Timeline_Scenes(const Timeline& timeline, const TrackText& scene, double currentRow)
+{
+    for (size_t i = 0; i < scene.keys.size(); ++i) {
+        if (i > 0 && scene.keys[i].value == scene.keys[i - 1].value) continue;
+        s16 x = static_cast<s16>(Timeline_X(timeline, currentRow, scene.keys[i].row));
+        if (x < 0 || x > SCREEN_WIDTH) continue;
+        DrawLine(x, 0, x, static_cast<s16>(TIMELINE_HEIGHT), SCENE_COLOUR);
+        DrawLine(static_cast<s16>(x + 1), 0, static_cast<s16>(x + 1), static_cast<s16>(TIMELINE_HEIGHT), SCENE_COLOUR);
+    }
+}
+
+static void _Timeline_Curve(const Timeline& timeline, const TrackText& track, double currentRow)
+{
+    sync_track evaluated = {track.name.c_str(), const_cast<track_key*>(track.keys.data()), static_cast<int>(track.keys.size())};
+    glColor3ub(CURVE_COLOUR >> 24, (CURVE_COLOUR >> 16) & 0xFF, (CURVE_COLOUR >> 8) & 0xFF);
+    glBegin(GL_LINE_STRIP);
+    for (int x = 0; x <= SCREEN_WIDTH; x += 2)
+        glVertex2f(static_cast<float>(x), Timeline_Y(timeline, static_cast<float>(sync_get_val(&evaluated, Timeline_Row(timeline, currentRow, static_cast<float>(x))))));
+    glEnd();
+    for (const track_key& key : track.keys) {
+        float x = Timeline_X(timeline, currentRow, key.row), y = Timeline_Y(timeline, key.value);
+        if (x < -4 || x > SCREEN_WIDTH + 4) continue;
+        int type = key.type >= KEY_STEP && key.type <= KEY_RAMP ? key.type : 0;
+        DrawRectangle(static_cast<s16>(x - 3), static_cast<s16>(y - 3), static_cast<s16>(x + 3), static_cast<s16>(y + 3), KEY_COLOURS[type]);
+    }
+}
+
+void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow, int rowsPerBeat)
+{
+    if (!timeline->visible) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    _Timeline_Backdrop();
+    _Timeline_Waveform(*timeline, currentRow);
+    _Timeline_Grid(*timeline, currentRow, rowsPerBeat > 0 ? rowsPerBeat : 4);
+    if (scene != nullptr) _Timeline_Scenes(*timeline, *scene, currentRow);
+    if (track != nullptr) {
+        _Timeline_ValueRange(timeline, *track);
+        _Timeline_Curve(*timeline, *track, currentRow);
+        char label[128];
+        snprintf(label, sizeof(label), "%s  %g .. %g  (%d rows, - and = zoom)", track->name.c_str(), timeline->low, timeline->high,
+                 timeline->spanRows);
+        DrawText(4, static_cast<s16>(TIMELINE_HEIGHT - 2), label, TEXT_COLOUR);
+    }
+    s16 now = static_cast<s16>(SCREEN_WIDTH / 2);
+    DrawLine(now, 0, now, static_cast<s16>(TIMELINE_HEIGHT), NOW_COLOUR);
+}

@@ -1,0 +1,43 @@
+// timeline: the author mode's strip along the bottom of the window: the selected track's curve over
+// the rows around the current row, its keys marked by interpolation type, beat and bar lines, the
+// scene changes, the current row, and the music's waveform under it all.
+//
+// Geometry, in logical screen units (640 x 480, y up): the strip fills y 0 to TIMELINE_HEIGHT across
+// the whole width; the current row is at x 320 and the strip spans spanRows rows (64 at first, 8 to
+// 1024 with zoom), so a row is 640 / spanRows units wide. A track's values run from its lowest key
+// (y TIMELINE_VALUE_BOTTOM) to its highest (y TIMELINE_VALUE_TOP); a track whose keys are all alike
+// is drawn at the middle of that range.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "sync/track-table.h"
+#include "vrel/vrel-types.h"
+
+static const float TIMELINE_HEIGHT = 100.0f;
+static const float TIMELINE_VALUE_BOTTOM = 14.0f;
+static const float TIMELINE_VALUE_TOP = 86.0f;
+
+struct Timeline {
+    bool visible = true;
+    int spanRows = 64;
+    std::vector<float> envelope;  // the music's peaks (0..1), binsPerRow to a row, from row 0
+    double binsPerRow = 4.0;
+    float low = 0.0f, high = 1.0f; // the value range drawn (held while a key is dragged)
+    bool rangeHeld = false;
+};
+
+// Set-up
+void Timeline_LoadMusic(Timeline* timeline, const char* path, double rowsPerSecond); // decoded once; no waveform when it cannot be
+void Timeline_Zoom(Timeline* timeline, bool in);  // halves or doubles the rows spanned
+
+// Geometry
+float Timeline_X(const Timeline& timeline, double currentRow, double row);
+double Timeline_Row(const Timeline& timeline, double currentRow, float x);
+float Timeline_Y(const Timeline& timeline, float value);
+float Timeline_Value(const Timeline& timeline, float y);
+bool Timeline_Contains(const Timeline& timeline, vec2 point);
+int Timeline_KeyAt(const Timeline& timeline, const TrackText& track, double currentRow, vec2 point); // -1 when none is within reach
+
+// Drawing (in the 2D view; leaves GL_BLEND off and GL_TEXTURE_2D off)
+void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow, int rowsPerBeat);

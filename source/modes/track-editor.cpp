@@ -1,0 +1,187 @@
+// Editing tracks inside the running show: selection, the edits, undo and redo, dragging.
+#include "track-editor.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+void TrackEditor_SelectFirst(TrackEditor* editor, const AuthorSession& session)
+{
+    if (AuthorSession_FindTrack(session, editor->selected) == nullptr && !session.table.empty())
+        editor->selected = session.table.front().name;
+}
+
+void TrackEditor_SelectNext(TrackEditor* editor, const AuthorSession& session, int step)
+{
+    int count = static_cast<int>(session.table.size());
+    if (count == 0) return;
+    int at = 0;
+    for (int i = 0; i < count; ++i)
+        if (session.table[i].name == editor->selected) at = i;
+    editor->selected = session.table[((at + step) % count + count) % count].name;
+}
+
+std::string TrackEditor_Prompt(const TrackEditor& editor, int row)
+{
+    if (!editor.typing) return "";
+    return "value for " + editor.selected + " at row " + std::to_string(row) + ": " + editor.typed + "_  (Enter sets, Escape cancels)";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edits
+
+static int _Editor_KeyIndex(const std::vector<track_key>& keys, int row)
+{
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].row == row) return static_cast<int>(i);
+    return -1;
+}
+
+// Saves a new edit of the selected track and keeps it for undo.
+static std::string _Editor_Commit(TrackEditor* editor, AuthorSession* session, const std::vector<track_key>& keys, const std::string& done)
+{
+    const TrackText* track = AuthorSession_FindTrack(*session, editor->selected);
+    TrackEdit edit = {editor->selected, track->keys, keys, {}, {}};
+    std::string error;
+    if (!AuthorSession_ReplaceKeys(session, edit.track, edit.after, {}, &edit.beforeLines, &error)) return error;
+    editor->done.push_back(edit);
+    editor->undone.clear();
+    return done;
+}
+
+// The selected track's keys, or why there are none to edit.
+static const TrackText* _Editor_Track(const TrackEditor& editor, const AuthorSession& session, std::string* why)
+{
+    const TrackText* track = AuthorSession_FindTrack(session, editor.selected);
+    if (track == nullptr) *why = editor.selected.empty() ? "no track selected" : "the table has no track " + editor.selected;
+    return track;
+}
+
+static std::string _Editor_Where(const TrackEditor& editor, int row)
+{
+    return editor.selected + " at row " + std::to_string(row);
+}
+
+std::string TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int row, const std::string& typed)
+{
+    std::string why;
+    const TrackText* track = _Editor_Track(*editor, *session, &why);
+    if (track == nullptr) return why;
+    char* end = nullptr;
+    float value = strtof(typed.c_str(), &end);
+    if (typed.empty() || *end != '\0' || !std::isfinite(value)) return "not a number: '" + typed + "'";
+    std::vector<track_key> keys = track->keys;
+    int index = _Editor_KeyIndex(keys, row);
+    if (index >= 0) {
+        keys[index].value = value;
+    } else {
+        size_t at = 0;
+        while (at < keys.size() && keys[at].row < row) ++at;
+        key_type type = at > 0 ? keys[at - 1].type : KEY_STEP;
+        keys.insert(keys.begin() + static_cast<long>(at), track_key{row, value, type});
+    }
+    return _Editor_Commit(editor, session, keys, "set " + _Editor_Where(*editor, row) + " to " + TrackTable_FormatValue(value));
+}
+
+std::string TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row)
+{
+    std::string why;
+    const TrackText* track = _Editor_Track(*editor, *session, &why);
+    if (track == nullptr) return why;
+    std::vector<track_key> keys = track->keys;
+    int index = _Editor_KeyIndex(keys, row);
+    if (index < 0) return "no key of " + _Editor_Where(*editor, row);
+    keys[index].type = static_cast<key_type>((keys[index].type + 1) % 4);
+    return _Editor_Commit(editor, session, keys, _Editor_Where(*editor, row) + " is now " + TrackTable_TypeName(keys[index].type));
+}
+
+std::string TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, int row)
+{
+    std::string why;
+    const TrackText* track = _Editor_Track(*editor, *session, &why);
+    if (track == nullptr) return why;
+    std::vector<track_key> keys = track->keys;
+    int index = _Editor_KeyIndex(keys, row);
+    if (index < 0) return "no key of " + _Editor_Where(*editor, row);
+    keys.erase(keys.begin() + index);
+    return _Editor_Commit(editor, session, keys, "deleted the key of " + _Editor_Where(*editor, row));
+}
+
+// Undo and redo move an edit between the two lists, saving the side it goes back to with that side's
+// own lines, and taking the lines of the side it leaves.
+static std::string _Editor_Replay(AuthorSession* session, std::vector<TrackEdit>* from, std::vector<TrackEdit>* to, bool backwards,
+                                  const char* what)
+{
+    if (from->empty()) return std::string("nothing to ") + what;
+    TrackEdit edit = from->back();
+    const std::vector<track_key>& keys = backwards ? edit.before : edit.after;
+    const std::map<int, std::string>& lines = backwards ? edit.beforeLines : edit.afterLines;
+    std::map<int, std::string>* taken = backwards ? &edit.afterLines : &edit.beforeLines;
+    std::string error;
+    if (!AuthorSession_ReplaceKeys(session, edit.track, keys, lines, taken, &error)) return error;
+    from->pop_back();
+    to->push_back(edit);
+    return std::string(what) + " on " + edit.track;
+}
+
+std::string TrackEditor_Undo(TrackEditor* editor, AuthorSession* session)
+{
+    return _Editor_Replay(session, &editor->done, &editor->undone, true, "undo");
+}
+
+std::string TrackEditor_Redo(TrackEditor* editor, AuthorSession* session)
+{
+    return _Editor_Replay(session, &editor->undone, &editor->done, false, "redo");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dragging: the session's keys of the track move in place (the show reads them there), between the
+// neighbours of the dragged key, so the keys stay in order and their count stays.
+
+static TrackText* _Editor_MutableTrack(TrackEditor* editor, AuthorSession* session)
+{
+    return const_cast<TrackText*>(AuthorSession_FindTrack(*session, editor->selected));
+}
+
+bool TrackEditor_DragStart(TrackEditor* editor, AuthorSession* session, int key, bool valueOnly)
+{
+    TrackText* track = _Editor_MutableTrack(editor, session);
+    if (track == nullptr || key < 0 || key >= static_cast<int>(track->keys.size())) return false;
+    editor->dragKey = key;
+    editor->dragValueOnly = valueOnly;
+    editor->dragStart = track->keys;
+    return true;
+}
+
+void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, float value)
+{
+    TrackText* track = _Editor_MutableTrack(editor, session);
+    if (editor->dragKey < 0 || track == nullptr || track->keys.size() != editor->dragStart.size()) return;
+    track_key& key = track->keys[editor->dragKey];
+    if (!editor->dragValueOnly) {
+        int lowest = editor->dragKey > 0 ? track->keys[editor->dragKey - 1].row + 1 : row;
+        int highest = editor->dragKey + 1 < static_cast<int>(track->keys.size()) ? track->keys[editor->dragKey + 1].row - 1 : row;
+        key.row = row < lowest ? lowest : row > highest ? highest : row;
+    }
+    key.value = value;
+}
+
+std::string TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session)
+{
+    TrackText* track = _Editor_MutableTrack(editor, session);
+    if (editor->dragKey < 0 || track == nullptr || track->keys.size() != editor->dragStart.size()) {
+        editor->dragKey = -1;
+        return "";
+    }
+    std::vector<track_key> moved = track->keys;
+    track->keys = editor->dragStart; // the table's text still says these; the edit saves the moved ones
+    track_key key = moved[editor->dragKey];
+    int from = editor->dragStart[editor->dragKey].row;
+    editor->dragKey = -1;
+    return _Editor_Commit(editor, session, moved,
+                          "moved " + _Editor_Where(*editor, from) + " to row " + std::to_string(key.row) + ", " +
+                              TrackTable_FormatValue(key.value));
+}

@@ -1,0 +1,46 @@
+// track-editor: editing the selected track inside the running show, at the current row (rounded to
+// the nearest whole row): a value typed in and set as a key (a new key takes the type of the key
+// before it, or step; an existing key keeps its type), the key's interpolation cycled, the key
+// deleted, or a key dragged on the timeline to another row and value (never onto or past another
+// key). Every edit is saved to the table at once (AuthorSession_ReplaceKeys: only the lines of its
+// keys change) and can be undone and redone for the whole run; an undo puts back the very lines the
+// edit took. Edits apply to the table as it is now, a save from a text editor included.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "author-session.h"
+
+struct TrackEdit {
+    std::string track;
+    std::vector<track_key> before, after;
+    std::map<int, std::string> beforeLines, afterLines; // by row: the exact lines each side had
+};
+
+struct TrackEditor {
+    std::string selected;            // the selected track's name
+    bool typing = false;
+    std::string typed;
+    std::vector<TrackEdit> done, undone;
+    int dragKey = -1;                // the key being dragged, -1 for none
+    bool dragValueOnly = false;
+    std::vector<track_key> dragStart;
+};
+
+// Selection
+void TrackEditor_SelectFirst(TrackEditor* editor, const AuthorSession& session);
+void TrackEditor_SelectNext(TrackEditor* editor, const AuthorSession& session, int step); // +1 next, -1 previous, in table order
+std::string TrackEditor_Prompt(const TrackEditor& editor, int row); // the typing prompt for the overlay, "" when not typing
+
+// Edits at a row; each returns what it did, or why not, as one line
+std::string TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int row, const std::string& typed);
+std::string TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row);
+std::string TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, int row);
+std::string TrackEditor_Undo(TrackEditor* editor, AuthorSession* session);
+std::string TrackEditor_Redo(TrackEditor* editor, AuthorSession* session);
+
+// Dragging a key: the show follows every move; the release is one edit
+bool TrackEditor_DragStart(TrackEditor* editor, AuthorSession* session, int key, bool valueOnly);
+void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, float value);
+std::string TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session);
