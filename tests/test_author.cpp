@@ -24,19 +24,12 @@ static ProcessResult RunAuthor(const std::string& arguments, const std::string& 
     return RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"}, VREL_SOURCE_DIR);
 }
 
-static PNGFile* Picture(const std::string& path)
-{
-    PNGFile* picture = nullptr;
-    CaptureStdout([&] { picture = PNG_ReadFile(path.c_str()); });
-    return picture;
-}
-
-// Pixels that differ between two pictures in the lower right part of the window, which the overlay
-// (its rows of track values and a reload error under them) leaves free.
+// Pixels that differ between two pictures in the right part of the window between the timeline
+// along the bottom (y below 100) and the overlay's rows of track values at the top.
 static int Differing(PNGFile* a, PNGFile* b)
 {
     int differing = 0;
-    for (int y = 0; y < 200; ++y)
+    for (int y = 110; y < 250; ++y)
         for (int x = 400; x < 640; ++x) differing += PNG_GetRGBA(a, x, y) != PNG_GetRGBA(b, x, y);
     return differing;
 }
@@ -51,7 +44,7 @@ TEST_F(AuthorPicture, StartedPausedAtARowItDrawsWhatTheShowDraws)
     ProcessResult result = RunAuthor("--row 300 --paused", ShellWindowShot(shot));
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("started: row 300.00 (paused)"), std::string::npos) << result.out;
-    PNGFile* authored = Picture(shot);
+    PNGFile* authored = ReadPicture(shot);
     ASSERT_NE(authored, nullptr);
 
     CaptureStdout([] { demo.Init(); });
@@ -60,7 +53,7 @@ TEST_F(AuthorPicture, StartedPausedAtARowItDrawsWhatTheShowDraws)
     demo.Draw();
     std::string drawn = ScratchDir() + "/show-300.png";
     ASSERT_TRUE(SavePNG(drawn));
-    PNGFile* show = Picture(drawn);
+    PNGFile* show = ReadPicture(drawn);
     ASSERT_NE(show, nullptr);
     EXPECT_EQ(Differing(authored, show), 0);
 }
@@ -80,7 +73,7 @@ TEST(AuthorReload, GoodEditsShowAtOnceAndBrokenOnesKeepThePicture)
                         "'; sleep 1; " + ShellWindowShot(renamed);
     ProcessResult result = RunAuthor("'" + copy + "' --row 300 --paused", steps);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    PNGFile *a = Picture(before), *b = Picture(edited), *c = Picture(broken), *d = Picture(renamed);
+    PNGFile *a = ReadPicture(before), *b = ReadPicture(edited), *c = ReadPicture(broken), *d = ReadPicture(renamed);
     ASSERT_TRUE(a && b && c && d);
     EXPECT_GT(Differing(a, b), 5000) << "the edit shows within a second";
     EXPECT_EQ(Differing(b, c), 0) << "a broken table keeps the tracks";
@@ -104,7 +97,7 @@ TEST(AuthorReload, ATrackTheTableLosesGoesBackToItsBuiltInKeys)
     EXPECT_NE(result.out.find("not in the table, playing the keys the show was built with: logo:pentaRadius\n"), std::string::npos)
         << result.out;
     EXPECT_NE(result.err.find("no tracks named logo:pentaRadiusRenamed"), std::string::npos) << result.err;
-    PNGFile *a = Picture(before), *b = Picture(after);
+    PNGFile *a = ReadPicture(before), *b = ReadPicture(after);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(Differing(a, b), 0) << "the built-in keys are the table's own";
 }

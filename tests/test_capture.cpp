@@ -99,10 +99,7 @@ TEST(CaptureVideo, AnMP4OfTheRightLengthWithSound)
     std::string video = ScratchDir() + "/short.mp4";
     ProcessResult result = Capture({"--capture", video, "--from", "240", "--to", "280", "--fps", "10", "--size", "320x240"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    std::string probe = ScratchDir() + "/probe.txt";
-    ASSERT_TRUE(RunShell("ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames "
-                         "-show_entries format=duration -of default=noprint_wrappers=1 '" + video + "' > '" + probe + "'"));
-    std::string text = ReadFile(probe);
+    std::string text = ProbeVideo(video);
     EXPECT_NE(text.find("codec_name=h264\ncodec_type=video\nnb_read_frames=50\n"), std::string::npos) << text;
     EXPECT_NE(text.find("codec_name=aac\ncodec_type=audio\n"), std::string::npos) << text;
     size_t at = text.find("duration=");

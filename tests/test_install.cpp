@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "capture.h"
+#include "gl-fixture.h"
 #include "process.h"
 #include "vrel/vrel-png.h"
 
@@ -50,18 +51,12 @@ protected:
 std::string InstalledTemplate::work, InstalledTemplate::prefix, InstalledTemplate::build, InstalledTemplate::log;
 bool InstalledTemplate::installed = false, InstalledTemplate::built = false;
 
-static PNGFile* Picture(const std::string& path)
-{
-    PNGFile* picture = nullptr;
-    CaptureStdout([&] { picture = PNG_ReadFile(path.c_str()); });
-    return picture;
-}
-
-// Pixels that differ in the window's lower half, below the author overlay and the show's own text.
+// Pixels that differ in the window's lower half, above the author mode's timeline (y below 100) and
+// below its overlay and the show's own text.
 static int DifferingBelow(PNGFile* a, PNGFile* b)
 {
     int differing = 0;
-    for (int y = 0; y < 240; ++y)
+    for (int y = 110; y < 240; ++y)
         for (int x = 0; x < 640; ++x) differing += PNG_GetRGBA(a, x, y) != PNG_GetRGBA(b, x, y);
     return differing;
 }
@@ -98,10 +93,7 @@ TEST_F(InstalledTemplate, CapturesItselfToAnMp4)
     ProcessResult capture = Show({"--capture", "show.mp4", "--size", "320x240", "--fps", "30"});
     ASSERT_EQ(capture.exitStatus, 0) << capture.err;
     EXPECT_NE(capture.out.find("240 frames written to show.mp4 (the show ended itself)"), std::string::npos) << capture.out;
-    std::string probe = work + "/probe.txt";
-    ASSERT_TRUE(RunShell("ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames "
-                         "-show_entries format=duration -of default=noprint_wrappers=1 " + Quote(build + "/show.mp4") + " > " + Quote(probe)));
-    std::string text = ReadFile(probe);
+    std::string text = ProbeVideo(build + "/show.mp4");
     EXPECT_NE(text.find("codec_name=h264\ncodec_type=video\nnb_read_frames=240\n"), std::string::npos) << text;
     EXPECT_NE(text.find("codec_name=aac\ncodec_type=audio\n"), std::string::npos) << text;
     size_t at = text.find("duration=");
@@ -133,10 +125,10 @@ TEST_F(InstalledTemplate, AuthorModeDrawsWhatTheShowDraws)
     ProcessResult author = Author("--paused --row 20", ShellWindowShot(shot));
     ASSERT_EQ(author.exitStatus, 0) << author.err;
     EXPECT_NE(author.out.find("started: row 20.00 (paused)"), std::string::npos) << author.out;
-    PNGFile *window = Picture(shot), *frame = Picture(build + "/at20/000000.png");
+    PNGFile *window = ReadPicture(shot), *frame = ReadPicture(build + "/at20/000000.png");
     ASSERT_TRUE(window && frame);
     // A framebuffer and a window may put an edge on a pixel centre one pixel apart; no more.
-    EXPECT_LT(DifferingBelow(window, frame), 640 * 240 / 200);
+    EXPECT_LT(DifferingBelow(window, frame), 640 * 130 / 200);
 }
 
 // A save by rename shows within a second, a broken save keeps the picture and names file:line, and
@@ -153,7 +145,7 @@ TEST_F(InstalledTemplate, AuthorModeFollowsItsTable)
                         ShellWindowShot(broken) + "xdotool key --window $window 2; sleep 0.5; ";
     ProcessResult author = Author(Quote(table) + " --paused --row 16 --out " + Quote(out), steps);
     ASSERT_EQ(author.exitStatus, 0) << author.err;
-    PNGFile *a = Picture(before), *b = Picture(edited), *c = Picture(broken);
+    PNGFile *a = ReadPicture(before), *b = ReadPicture(edited), *c = ReadPicture(broken);
     ASSERT_TRUE(a && b && c);
     EXPECT_GT(DifferingBelow(a, b), 10000) << "the edit shows within a second";
     EXPECT_EQ(DifferingBelow(b, c), 0) << "a broken table keeps the tracks";
@@ -226,7 +218,7 @@ TEST_F(InstalledTemplate, AuthorModeEditsTheTableWhereTheAuthorSeesIt)
     std::string setText = ReadFile(work + "/t-set");
     EXPECT_EQ(DifferentLines(original, setText), 1) << setText;
     EXPECT_NE(setText.find("\n       16  0.25         ramp\n"), std::string::npos) << setText;
-    PNGFile *a = Picture(before), *b = Picture(set);
+    PNGFile *a = ReadPicture(before), *b = ReadPicture(set);
     ASSERT_TRUE(a && b);
     EXPECT_LT(Brightness(b) * 2, Brightness(a)) << "the flash at row 16 is darker";
 

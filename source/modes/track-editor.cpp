@@ -86,26 +86,34 @@ std::string TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, in
     return _Editor_Commit(editor, session, keys, "set " + _Editor_Where(*editor, row) + " to " + TrackTable_FormatValue(value));
 }
 
-std::string TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row)
+// The selected track's keys and the index of its key at the row; "" when found, else why not.
+static std::string _Editor_KeyAt(const TrackEditor& editor, const AuthorSession& session, int row, std::vector<track_key>* keys,
+                                 int* index)
 {
     std::string why;
-    const TrackText* track = _Editor_Track(*editor, *session, &why);
+    const TrackText* track = _Editor_Track(editor, session, &why);
     if (track == nullptr) return why;
-    std::vector<track_key> keys = track->keys;
-    int index = _Editor_KeyIndex(keys, row);
-    if (index < 0) return "no key of " + _Editor_Where(*editor, row);
+    *keys = track->keys;
+    *index = _Editor_KeyIndex(*keys, row);
+    return *index < 0 ? "no key of " + _Editor_Where(editor, row) : "";
+}
+
+std::string TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row)
+{
+    std::vector<track_key> keys;
+    int index = -1;
+    std::string why = _Editor_KeyAt(*editor, *session, row, &keys, &index);
+    if (!why.empty()) return why;
     keys[index].type = static_cast<key_type>((keys[index].type + 1) % 4);
     return _Editor_Commit(editor, session, keys, _Editor_Where(*editor, row) + " is now " + TrackTable_TypeName(keys[index].type));
 }
 
 std::string TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, int row)
 {
-    std::string why;
-    const TrackText* track = _Editor_Track(*editor, *session, &why);
-    if (track == nullptr) return why;
-    std::vector<track_key> keys = track->keys;
-    int index = _Editor_KeyIndex(keys, row);
-    if (index < 0) return "no key of " + _Editor_Where(*editor, row);
+    std::vector<track_key> keys;
+    int index = -1;
+    std::string why = _Editor_KeyAt(*editor, *session, row, &keys, &index);
+    if (!why.empty()) return why;
     keys.erase(keys.begin() + index);
     return _Editor_Commit(editor, session, keys, "deleted the key of " + _Editor_Where(*editor, row));
 }

@@ -1,4 +1,7 @@
 #include "gl-fixture.h"
+#include "vrel/vrel-png.h"
+
+#include "capture.h"
 
 #include <GL/freeglut.h>
 #include <png.h>
@@ -94,4 +97,11 @@ bool GLFixture::SavePNG(const std::string& path)
 bool PixelNear(Pixel p, int r, int g, int b, int tolerance)
 {
     return abs(p.r - r) <= tolerance && abs(p.g - g) <= tolerance && abs(p.b - b) <= tolerance;
+}
+
+PNGFile* ReadPicture(const std::string& path)
+{
+    PNGFile* picture = nullptr;
+    CaptureStdout([&] { picture = PNG_ReadFile(path.c_str()); });
+    return picture;
 }

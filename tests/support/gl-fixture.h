@@ -21,3 +21,6 @@ protected:
 };
 
 bool PixelNear(Pixel p, int r, int g, int b, int tolerance = 3);
+
+struct PNGFile;
+PNGFile* ReadPicture(const std::string& path); // a saved picture (screenshot, frame), its loader's log kept quiet; null when unreadable

@@ -92,3 +92,11 @@ void AnswerPrompts(const std::string& answers)
     (void)!freopen(path.c_str(), "r", stdin);
     RunShell("rm -rf " + directory); // the open stream keeps reading the removed file
 }
+
+std::string ProbeVideo(const std::string& video)
+{
+    std::string probe = ScratchDir() + "/probe.txt";
+    RunShell("ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames -show_entries "
+             "format=duration -of default=noprint_wrappers=1 '" + video + "' > '" + probe + "'");
+    return ReadFile(probe);
+}

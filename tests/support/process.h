@@ -22,5 +22,7 @@ bool RunShell(const std::string& command);                             // true w
 // (waiting for it) and moves it to the screen's corner, the second saves what the window shows.
 std::string ShellFindWindow();
 std::string ShellWindowShot(const std::string& path);
+// ffprobe's word on a video: each stream's codec_name, codec_type and nb_read_frames, then the duration.
+std::string ProbeVideo(const std::string& video);
 void AnswerPromptsWithEndOfInput();                                     // in-process assertion prompts read end of input
 void AnswerPrompts(const std::string& answers);                          // in-process prompts read these lines
