@@ -1,4 +1,5 @@
-// vrel-png: PNG files decoded by libpng into packed 8-bit texels, bottom row first.
+// vrel-png: PNG files decoded into packed 8-bit texels, bottom row first (by libpng on the PC, by
+// stb_image in the browser; the same texels either way).
 //
 // Every file is delivered with 8-bit channels: palettes become RGB (RGBA with a tRNS chunk), grey
 // below 8 bits is expanded, 16-bit channels are stripped, interlaced files are de-interlaced. The
@@ -8,6 +9,9 @@
 #include <cstdio>
 
 #include "vrel/vrel-types.h"
+
+static const int PNG_MAX_SIZE = 1024; // pixels a side
+enum PNGColorType { PNG_COLOR_GREY = 0, PNG_COLOR_RGB = 2, PNG_COLOR_GREY_ALPHA = 4, PNG_COLOR_RGBA = 6 };
 
 struct PNGFile {
     s32 width;          // 1 to 1024

@@ -42,8 +42,8 @@ void DrawRectangle(s16 x0, s16 y0, s16 x1, s16 y1, u32 colour)
 
 void DrawRectangleLines(s16 x0, s16 y0, s16 x1, s16 y1, u32 colour)
 {
+    _Draw2D_SetColour(colour); // before the loop: every corner then carries the same attributes
     glBegin(GL_LINE_LOOP);
-    _Draw2D_SetColour(colour);
     _Draw2D_RectangleCorners(x0, y0, x1, y1);
     glEnd();
 }

@@ -240,9 +240,9 @@ static void _Font_BeginQuads(const Font* font, u32 colour)
     glAlphaFunc(GL_GREATER, 0.3f);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, font->image->textureName);
-    glBegin(GL_QUADS);
     Color4f c = ColorToFloats(colour);
-    glColor3f(c.red, c.green, c.blue);
+    glColor3f(c.red, c.green, c.blue); // before the quads: every corner then carries the same attributes
+    glBegin(GL_QUADS);
 }
 
 static void _Font_EndQuads()

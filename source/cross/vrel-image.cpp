@@ -8,9 +8,14 @@
 
 static const char* const SOURCE_PATH = "source/cross/vrel-image";
 static const int CHECKER_SIZE = 8;
+#ifdef __EMSCRIPTEN__
+static const GLint IMAGE_WRAP = GL_CLAMP_TO_EDGE; // a browser's GL has no GL_CLAMP (nor its border colour)
+#else
+static const GLint IMAGE_WRAP = GL_CLAMP;
+#endif
 
 // Creates, binds and fills a texture from tightly packed texels; the texture stays bound.
-static u32 _Image_UploadTexture(int width, int height, int components, unsigned format, const void* texels,
+static u32 _Image_UploadTexture(int width, int height, unsigned format, const void* texels,
                                 unsigned filter)
 {
     GLuint name = 0;
@@ -18,12 +23,14 @@ static u32 _Image_UploadTexture(int width, int height, int components, unsigned 
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, IMAGE_WRAP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, IMAGE_WRAP);
     GLint savedAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows are packed without padding
-    glTexImage2D(GL_TEXTURE_2D, 0, components, width, height, 0, format, GL_UNSIGNED_BYTE, texels);
+    // The internal format is named, not counted: the texels' own format keeps their components, and
+    // a browser's GL takes no component counts.
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, texels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
     return name;
 }
@@ -52,7 +59,7 @@ Image* Image_GenerateCheckerBoard()
 
 Image* _Image_CreateRGBA(int width, int height, const u8* texels, unsigned filter, int formatTag)
 {
-    u32 name = _Image_UploadTexture(width, height, GL_RGBA, GL_RGBA, texels, filter);
+    u32 name = _Image_UploadTexture(width, height, GL_RGBA, texels, filter);
     return _Image_Create(name, width, height, formatTag);
 }
 
@@ -62,7 +69,7 @@ Image* Image_LoadPNG(PNGFile* png, vrx::TextureFilterModes filter)
         VREL_ASSERT_FAIL(SOURCE_PATH, "Image_LoadPNG got nullptr for png\n");
         return Image_GenerateCheckerBoard();
     }
-    u32 name = _Image_UploadTexture(png->width, png->height, png->bytesPerPixel, PNG_GetGLFormat(png),
+    u32 name = _Image_UploadTexture(png->width, png->height, PNG_GetGLFormat(png),
                                     PNG_GetTexels(png), vrx::TextureFilterToGLFilter(filter));
     return _Image_Create(name, png->width, png->height, 0);
 }
@@ -98,8 +105,10 @@ static void _Image_Begin(const Image* image)
 {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, image->textureName);
-    glBegin(GL_QUADS);
+    // The colour is set before the quad, so that every corner carries the same attributes (a colour
+    // given to the first corner alone draws nothing in a browser's GL emulation).
     glColor3f(image->tint[0], image->tint[1], image->tint[2]);
+    glBegin(GL_QUADS);
 }
 
 static void _Image_End()

@@ -1,4 +1,5 @@
 // GLUT input callbacks: keys and mouse buttons become buttons, stick axes and the cursor of one controller.
+// The browser build uses them as they are, on emscripten's GLUT.
 // Leaves to the platform: key repeat (each repeated key-down counts as a new press).
 #include "pc/pc-glut-input.h"
 
@@ -89,7 +90,12 @@ void GlutInput_SetPointerCallback(vrel_PointerCallback callback) { pointerCallba
 int GlutInput_GetKeyModifiers() { return modifiers_; }
 
 // Tests feed the callbacks without GLUT running; GLUT would end the process on the question then.
+// The browser's GLUT always runs (and knows no GLUT_INIT_STATE).
+#ifdef __EMSCRIPTEN__
+static int _GlutInput_ReadModifiers() { return glutGetModifiers(); }
+#else
 static int _GlutInput_ReadModifiers() { return glutGet(GLUT_INIT_STATE) ? glutGetModifiers() : 0; }
+#endif
 
 static void _GlutInput_Pointer(vrel_PointerEvent event, int x, int y)
 {

@@ -1,5 +1,8 @@
 // PC platform runtime: GLUT window and frame loop, the time base, the OpenAL device, the exit path.
 // Leaves to the platform: the window's close button (GLUT's default handling ends the process).
+// The browser build runs it too, on emscripten's GLUT and OpenAL: there the GLUT main loop returns to
+// the browser's frame callbacks, the page is the screen (no full screen), and frames are never drawn
+// offscreen (no capture).
 //
 // Phases: a start-up phase (the hold-to-start gate) may run before the main loop. Each phase is a pair
 // of GLUT callbacks, a display function and a 16 ms one-shot timer tick; a start-up tick that hands
@@ -256,6 +259,10 @@ static void _Platform_InitController()
 // A framebuffer object with a colour and a depth renderbuffer, bound for drawing and reading.
 static bool _Platform_CreateOffscreenTarget(int width, int height)
 {
+#ifdef __EMSCRIPTEN__
+    (void)width, (void)height;
+    return false;
+#else
     GLuint framebuffer, colour, depth;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -268,6 +275,7 @@ static bool _Platform_CreateOffscreenTarget(int width, int height)
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,7 +330,9 @@ bool Platform_InitOffscreen(const char* platformName, vrx::ScreenAspect aspect, 
     _Platform_Start(platformName, aspect);
     _Platform_InitGlut();
     glutCreateWindow("offscreen");
+#ifndef __EMSCRIPTEN__
     glutHideWindow();
+#endif
     if (!_Platform_CreateOffscreenTarget(width, height)) {
         fprintf(stderr, "cannot make a %d x %d offscreen framebuffer (it needs OpenGL 3.0)\n", width, height);
         return false;

@@ -1,0 +1,68 @@
+// Browser run modes: the show plays in the page's canvas; the page's query string may start it at a
+// row, paused (?row=R&paused=1), for screenshots and authors. Authoring and capture are the PC's.
+// The page reads the show's state through vrel_WebState (row, music position, whether it ended).
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sync/vrel-syncplayer.h"
+#include "vrel/vrel-assert.h"
+#include "vrel/vrel-run.h"
+
+struct WebShow {
+    vrel_Callback init;
+    double startRow = -1.0;
+    bool paused = false;
+};
+
+static WebShow web;
+
+// The value of name in the page's query string, "" without one.
+static std::string _Web_Query(const char* name)
+{
+    std::string query = emscripten_run_script_string("location.search");
+    std::string key = std::string(name) + "=";
+    for (size_t at = query.find_first_of("?&"); at != std::string::npos; at = query.find('&', at + 1)) {
+        if (query.compare(at + 1, key.size(), key) != 0) continue;
+        size_t end = query.find('&', at + 1);
+        return query.substr(at + 1 + key.size(), end == std::string::npos ? std::string::npos : end - at - 1 - key.size());
+    }
+    return "";
+}
+
+static void _Web_Init()
+{
+    web.init();
+    if (_SyncPlayer_GetSingleton()->music == nullptr) return;
+    if (web.paused) SyncPlayer_Pause(true);
+    if (web.startRow >= 0.0) SyncPlayer_SetFractionalRow(web.startRow);
+    SyncPlayer_UpdateRow();
+}
+
+bool vrel_RegisterCompiledTracks(const vrel_CompiledTrack*, int, const char*) { return true; }
+
+int vrel_RunShow(int, char**, const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init, vrel_Callback update,
+                 vrel_Callback draw, u32 flags)
+{
+    vrel_SetAssertPrompts(false); // a page has no console to answer on
+    std::string row = _Web_Query("row");
+    web.init = init;
+    web.startRow = row.empty() ? -1.0 : atof(row.c_str());
+    web.paused = _Web_Query("paused") == "1";
+    // The page is the screen: no full screen of its own (a browser allows it only after a gesture).
+    vrel_InitSystem(platformName, aspect, _Web_Init, update, draw, flags & ~static_cast<u32>(FlagFullScreen | FlagHidePointer));
+    return 0;
+}
+
+// The show's state for the page: "row seconds playing" (music position in seconds, -1 without music).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vrel_WebState()
+{
+    static char state[96];
+    SyncPlayer* player = _SyncPlayer_GetSingleton();
+    double seconds = player->music != nullptr ? Music_GetElapsedSeconds(player->music) : -1.0;
+    snprintf(state, sizeof(state), "%.3f %.4f %d", player->currentRow, seconds, player->state == SyncPlaying ? 1 : 0);
+    return state;
+}
