@@ -19,6 +19,9 @@ class WebShow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+#ifdef VREL_SANITIZE
+        return; // the tests skip themselves (SetUp): no browser build for them
+#endif
         work = ScratchDir();
         std::string log = work + "/web-build.txt";
         built = RunShell("cd " + Quote(SOURCE) + " && NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -G Ninja "
@@ -32,7 +35,10 @@ protected:
         size_t port = line.find(" port ");
         address = port == std::string::npos ? "" : "http://127.0.0.1:" + std::to_string(atoi(line.c_str() + port + 6));
     }
-    static void TearDownTestSuite() { RunShell("kill $(cat " + Quote(work + "/server.pid") + ")"); }
+    static void TearDownTestSuite()
+    {
+        if (!work.empty()) RunShell("kill $(cat " + Quote(work + "/server.pid") + ") 2> /dev/null");
+    }
     void SetUp() override
     {
 #ifdef VREL_SANITIZE
