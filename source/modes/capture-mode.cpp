@@ -83,13 +83,8 @@ static bool _Capture_Prepare(const RunOptions& options, std::string* ffmpeg)
 // ---------------------------------------------------------------------------------------------
 // The show, started offscreen
 
-static bool capturing = false;
-
 // Wherever the show asks to exit (its init failing, or its own end from update), the capture decides.
-static void _Capture_OnExit()
-{
-    if (capturing) throw ShowEnded();
-}
+static void _Capture_OnExit() { throw ShowEnded(); }
 
 static bool _Capture_StartShow(const RunOptions& options, const ShowCallbacks& show)
 {
@@ -246,10 +241,9 @@ int CaptureMode_Run(const RunOptions& options, const ShowCallbacks& show)
     std::string ffmpeg;
     if (!_Capture_Prepare(options, &ffmpeg)) return 1;
     vrel_SetAssertPrompts(false);
-    capturing = true;
     _vrel_SetExitHandler(_Capture_OnExit);
     int status = _Capture_Run(options, show, ffmpeg);
-    capturing = false;
+    _vrel_SetExitHandler(nullptr);
     vrel_CheckLeaks();
     return status;
 }

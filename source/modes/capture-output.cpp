@@ -9,10 +9,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "vrel/vrel-music.h"
 
 extern char** environ;
 
@@ -184,79 +185,30 @@ bool PngOutput_WriteFrame(const std::string& folder, const CaptureRange& range, 
     return PngWriter_Write((folder + name).c_str(), range.width, range.height, 3, frame.data(), true, 1);
 }
 
-// The soundtrack as 16-bit PCM from a start frame on: Ogg through libvorbisfile, anything else
-// (WAV) through libsndfile.
-struct SoundtrackReader {
-    OggVorbis_File ogg;
-    SNDFILE* file = nullptr;
-    bool isOgg = false;
-    int rate = 0, channels = 0;
-};
-
-static bool _Soundtrack_Open(SoundtrackReader* reader, const std::string& path, double startSeconds)
-{
-    if (ov_fopen(path.c_str(), &reader->ogg) == 0) {
-        vorbis_info* info = ov_info(&reader->ogg, -1);
-        reader->isOgg = true;
-        reader->rate = static_cast<int>(info->rate);
-        reader->channels = info->channels;
-        ov_pcm_seek(&reader->ogg, static_cast<ogg_int64_t>(startSeconds * reader->rate + 0.5));
-        return true;
-    }
-    SF_INFO format = {};
-    reader->file = sf_open(path.c_str(), SFM_READ, &format);
-    if (reader->file == nullptr) return false;
-    reader->rate = format.samplerate;
-    reader->channels = format.channels;
-    sf_seek(reader->file, static_cast<sf_count_t>(startSeconds * reader->rate + 0.5), SEEK_SET);
-    return true;
-}
-
-// Reads up to size bytes of whole frames; 0 at the end.
-static long _Soundtrack_Read(SoundtrackReader* reader, char* buffer, long size)
-{
-    if (reader->isOgg) {
-        int section = 0;
-        return ov_read(&reader->ogg, buffer, static_cast<int>(size), 0, 2, 1, &section);
-    }
-    long frameBytes = reader->channels * 2L;
-    sf_count_t frames = sf_readf_short(reader->file, reinterpret_cast<short*>(buffer), size / frameBytes);
-    return static_cast<long>(frames) * frameBytes;
-}
-
-static void _Soundtrack_Close(SoundtrackReader* reader)
-{
-    if (reader->isOgg) ov_clear(&reader->ogg);
-    if (reader->file != nullptr) sf_close(reader->file);
-}
-
-// Decodes the soundtrack's range and writes it as 16-bit PCM.
+// The soundtrack's range as 16-bit PCM, decoded by the music loader's own decoders (Ogg or WAV).
 bool PngOutput_WriteSoundtrack(const std::string& folder, const CaptureRange& range, std::string* error)
 {
-    SoundtrackReader reader;
-    if (!_Soundtrack_Open(&reader, range.soundtrackPath, range.StartSeconds())) {
+    MusicSamples samples;
+    if (!Music_DecodeFile(range.soundtrackPath.c_str(), &samples)) {
         *error = "cannot decode " + range.soundtrackPath;
         return false;
     }
     SF_INFO format = {};
-    format.samplerate = reader.rate;
-    format.channels = reader.channels;
+    format.samplerate = samples.sampleRate;
+    format.channels = samples.channels;
     format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     std::string path = folder + "/soundtrack.wav";
     SNDFILE* wav = sf_open(path.c_str(), SFM_WRITE, &format);
-    bool written = wav != nullptr;
-    long long frames = static_cast<long long>(range.Seconds() * reader.rate + 0.5);
-    char buffer[16384];
-    size_t frameBytes = static_cast<size_t>(reader.channels) * 2;
-    while (written && frames > 0) {
-        long want = static_cast<long>(frames * frameBytes < sizeof(buffer) ? frames * frameBytes : sizeof(buffer));
-        long got = _Soundtrack_Read(&reader, buffer, want);
-        if (got <= 0) break; // the soundtrack ends before the range does
-        written = sf_write_raw(wav, buffer, got) == got;
-        frames -= got / static_cast<long>(frameBytes);
-    }
+    // The range, cut to what the soundtrack holds (it may end before the range does).
+    size_t first = static_cast<size_t>(range.StartSeconds() * samples.sampleRate + 0.5);
+    size_t wanted = static_cast<size_t>(range.Seconds() * samples.sampleRate + 0.5);
+    first = first < samples.frames ? first : samples.frames;
+    size_t frames = samples.frames - first < wanted ? samples.frames - first : wanted;
+    bool written = wav != nullptr &&
+                   sf_writef_short(wav, samples.data + first * static_cast<size_t>(samples.channels), static_cast<sf_count_t>(frames)) ==
+                       static_cast<sf_count_t>(frames);
     if (wav != nullptr) written = sf_close(wav) == 0 && written;
-    _Soundtrack_Close(&reader);
+    Music_FreeSamples(&samples);
     if (!written) *error = "cannot write " + path;
     return written;
 }
