@@ -33,5 +33,6 @@ vrel.pc, synctool and a template show.")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libgl-dev, libglu1-mesa-dev, freeglut3-dev, libopenal-dev, libvorbis-dev, libogg-dev, libsndfile1-dev, libpng-dev, zlib1g-dev, libassimp-dev, pkg-config")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg") # every show's --capture runs it to make the video
 set(CPACK_STRIP_FILES ON)
 include(CPack)

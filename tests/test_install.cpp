@@ -65,8 +65,14 @@ TEST_F(InstalledTemplate, BuildsAgainstItAndEndsByItself)
 {
     for (const char* file : {"/lib/libvrel.a", "/include/vrel/vrel-system.h", "/include/vrel/vrel-run.h", "/include/sync/track.h",
                              "/bin/synctool", "/lib/cmake/vrel/vrelConfig.cmake", "/lib/cmake/vrel/vrelTracks.cmake",
-                             "/lib/pkgconfig/vrel.pc"})
+                             "/lib/pkgconfig/vrel.pc", "/libexec/vrel/synctool-music"})
         EXPECT_TRUE(RunShell("test -e " + Quote(prefix + file))) << file;
+    // The installed synctool finds its music program in the install.
+    std::string music = work + "/tone.wav";
+    ASSERT_TRUE(RunShell("sox -q -n -r 44100 -c 1 " + Quote(music) + " synth 2 sine 440"));
+    ProcessResult tempo = RunProcess({prefix + "/bin/synctool", "tempo", music});
+    EXPECT_EQ(tempo.exitStatus, 0) << tempo.err;
+    EXPECT_NE(tempo.out.find("beat"), std::string::npos) << tempo.out;
 
     // A one-file program with pkg-config.
     std::string program = work + "/hello.cpp";

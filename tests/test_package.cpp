@@ -45,6 +45,7 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
     EXPECT_EQ(Field("Architecture"), "amd64\n");
     EXPECT_EQ(Field("Section"), "libdevel\n");
     EXPECT_NE(Field("Maintainer").find("<"), std::string::npos);
+    EXPECT_EQ(Field("Recommends"), "ffmpeg\n"); // what --capture runs
     EXPECT_NE(Field("Description").find("\n vrel is a small framework"), std::string::npos);
     EXPECT_NE(package.find("vrel-dev_" + Field("Version").substr(0, Field("Version").size() - 1) + "_amd64.deb"), std::string::npos);
     std::string depends = Field("Depends");
@@ -58,7 +59,7 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
     std::string listing = ReadFile(contents);
     for (const char* file : {"./usr/lib/libvrel.a", "./usr/include/vrel/vrel-run.h", "./usr/include/sync/track.h",
                              "./usr/lib/cmake/vrel/vrelConfig.cmake", "./usr/lib/cmake/vrel/vrelTracks.cmake",
-                             "./usr/lib/pkgconfig/vrel.pc", "./usr/bin/synctool", "./usr/share/doc/vrel-dev/guide.md",
+                             "./usr/lib/pkgconfig/vrel.pc", "./usr/bin/synctool", "./usr/libexec/vrel/synctool-music", "./usr/share/doc/vrel-dev/guide.md",
                              "./usr/share/doc/vrel-dev/copyright", "./usr/share/doc/vrel-dev/changelog.gz",
                              "./usr/share/doc/vrel-dev/examples/new-show/CMakeLists.txt",
                              "./usr/share/doc/vrel-dev/examples/new-show/show.tracks"})

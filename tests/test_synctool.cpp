@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "process.h"
@@ -130,6 +131,8 @@ TEST_F(SynctoolTest, SuccessfulCommandsLeakNothing)
         {"dump", "sync_logo-3ApentaBorder.track", "sync_scene.track"},
         {"value", "sync_scene.track", "3"},
         {"export", "a.h", "a.cpp", "sync_logo-3ApentaBorder.track", "sync_scene.track"},
+        {"build", VREL_SOURCE_DIR "/demo/choreography.tracks", "b.h", "b.cpp"},
+        {"plot", VREL_SOURCE_DIR "/demo/choreography.tracks", "plot.svg"},
     };
     for (const std::vector<std::string>& command : commands) {
         std::vector<std::string> arguments = {"/usr/bin/valgrind", "-q", "--leak-check=full", "--errors-for-leak-kinds=definite,indirect",
@@ -138,6 +141,37 @@ TEST_F(SynctoolTest, SuccessfulCommandsLeakNothing)
         ProcessResult result = RunProcess(arguments, "", true, {}, directory);
         EXPECT_EQ(result.exitStatus, 0) << command[0] << "\n" << result.err;
     }
+}
+
+// The libraries a program loads, as the dynamic loader resolves them: one soname a line.
+static std::vector<std::string> _LoadedLibraries(const std::string& program)
+{
+    ProcessResult ldd = RunProcess({"/usr/bin/ldd", program});
+    EXPECT_EQ(ldd.exitStatus, 0) << ldd.err;
+    std::vector<std::string> libraries;
+    std::istringstream lines(ldd.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::string path = line.substr(0, line.find(" ("));
+        path = path.substr(0, path.find(" =>"));
+        path.erase(0, path.find_first_not_of(" \t"));
+        libraries.push_back(path.substr(path.find_last_of('/') + 1));
+    }
+    return libraries;
+}
+
+// Every show's build runs synctool: its track commands load the C and C++ runtime (and a sanitizer's)
+// and nothing of the decoders and analysis libraries, which its music program keeps to itself.
+TEST(SynctoolLibraries, TrackCommandsLoadOnlyTheRuntime)
+{
+    const std::regex runtime(R"((linux-vdso|ld-linux-x86-64|libc|libm|libstdc\+\+|libgcc_s|libasan|libubsan)\.so(\.[0-9.]+)?)");
+    std::vector<std::string> synctool = _LoadedLibraries(SYNCTOOL);
+    ASSERT_FALSE(synctool.empty());
+    for (const std::string& library : synctool) EXPECT_TRUE(std::regex_match(library, runtime)) << library;
+
+    std::string musicProgram = std::string(SYNCTOOL).substr(0, std::string(SYNCTOOL).find_last_of('/')) + "/synctool-music";
+    bool aubio = false;
+    for (const std::string& library : _LoadedLibraries(musicProgram)) aubio = aubio || library.rfind("libaubio.so", 0) == 0;
+    EXPECT_TRUE(aubio) << "the music program is where the analysis is loaded";
 }
 
 // The generated pair is written whole or not at all: an output that cannot be written is exit 1

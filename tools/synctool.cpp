@@ -11,37 +11,24 @@
 //                                                a track block with a key on every hit (or beat) of the music
 //   synctool plot ... --music MUSIC              adds the music's waveform above the lanes, its onsets marked
 //
+// tempo, onsets and plot --music are run by synctool-music, so that the track commands load nothing
+// of the music decoders and analysis libraries.
+//
 // Exit status: 0 on success, 1 for unreadable or damaged input, 2 for a usage error.
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdint>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "music-analysis.h"
-#include "vrel/vrel-waveform.h"
 #include "sync/device.h"
 #include "sync/track.h"
-#include "track-plot.h"
-#include "sync/track-table.h"
+#include "synctool-common.h"
 #include "text-file.h"
-
-static const char* const USAGE =
-    "usage: synctool export HEADER SOURCE TRACKFILE... | build TABLE HEADER SOURCE | dump TRACKFILE... | "
-    "value TRACKFILE ROW | plot TABLE OUT.svg [--from ROW] [--to ROW] [--music MUSIC] | registry TABLE SOURCE | "
-    "tempo MUSIC | onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--beats] [--rows-per-second R]\n";
-
-enum ExitStatus { EXIT_OK = 0, EXIT_BAD_INPUT = 1, EXIT_USAGE = 2 };
-
-static int _Usage()
-{
-    fputs(USAGE, stderr);
-    return EXIT_USAGE;
-}
 
 static int _HexDigit(char c)
 {
@@ -113,7 +100,7 @@ static int _Export(const char* header, const char* source, const std::vector<syn
 
 static int _CommandExport(int argc, char** argv)
 {
-    if (argc < 5) return _Usage();
+    if (argc < 5) return Synctool_Usage();
     std::vector<LoadedTrack> loaded(argc - 4);
     if (!_LoadTrackFiles(argv + 4, &loaded)) return EXIT_BAD_INPUT;
     std::vector<sync_track> tracks;
@@ -121,19 +108,11 @@ static int _CommandExport(int argc, char** argv)
     return _Export(argv[2], argv[3], tracks);
 }
 
-static bool _ReadTable(const char* path, std::vector<TrackText>* table)
-{
-    std::string error;
-    if (TrackTable_Read(path, table, &error)) return true;
-    fprintf(stderr, "synctool: %s\n", error.c_str());
-    return false;
-}
-
 static int _CommandBuild(int argc, char** argv)
 {
-    if (argc != 5) return _Usage();
+    if (argc != 5) return Synctool_Usage();
     std::vector<TrackText> table;
-    if (!_ReadTable(argv[2], &table)) return EXIT_BAD_INPUT;
+    if (!Synctool_ReadTable(argv[2], &table)) return EXIT_BAD_INPUT;
     std::vector<sync_track> tracks;
     for (TrackText& text : table)
         tracks.push_back(sync_track{text.name.c_str(), text.keys.data(), static_cast<int>(text.keys.size())});
@@ -142,7 +121,7 @@ static int _CommandBuild(int argc, char** argv)
 
 static int _CommandDump(int argc, char** argv)
 {
-    if (argc < 3) return _Usage();
+    if (argc < 3) return Synctool_Usage();
     std::vector<LoadedTrack> loaded(argc - 2);
     if (!_LoadTrackFiles(argv + 2, &loaded)) return EXIT_BAD_INPUT;
     for (const LoadedTrack& track : loaded) TrackTable_Write(stdout, track.track.name, track.track.keys, track.track.num_keys);
@@ -151,93 +130,13 @@ static int _CommandDump(int argc, char** argv)
 
 static int _CommandValue(int argc, char** argv)
 {
-    if (argc != 4) return _Usage();
+    if (argc != 4) return Synctool_Usage();
     char* end = nullptr;
     double row = strtod(argv[3], &end);
-    if (*end != '\0' || end == argv[3]) return _Usage();
+    if (*end != '\0' || end == argv[3]) return Synctool_Usage();
     LoadedTrack loaded;
     if (!_LoadTrackFile(argv[2], &loaded)) return EXIT_BAD_INPUT;
     printf("%.9g\n", sync_get_val(&loaded.track, row));
-    return EXIT_OK;
-}
-
-static const int MAX_PLOT_ROW = 1000000;
-
-static bool _ParseRowOption(const char* text, int* row)
-{
-    char* end = nullptr;
-    long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > MAX_PLOT_ROW) return false;
-    *row = static_cast<int>(value);
-    return true;
-}
-
-static const double SHOW_ROWS_PER_SECOND = 8.0;
-static const int ROWS_PER_BEAT = 4;
-static const double DEFAULT_ONSET_THRESHOLD = 0.3; // aubio's own default
-
-static bool _DecodeMusic(const char* path, MusicSamples* samples)
-{
-    if (Music_DecodeFile(path, samples)) return true;
-    fprintf(stderr, "synctool: %s: cannot decode it as Ogg Vorbis or WAV music (the reason is above)\n", path);
-    return false;
-}
-
-// The waveform lane of a plot: the music's peaks per pixel column and its onsets, in rows.
-static bool _PlotMusic(const char* path, PlotMusic* music)
-{
-    MusicSamples samples;
-    if (!_DecodeMusic(path, &samples)) return false;
-    music->binsPerRow = TRACK_PLOT_PIXELS_PER_ROW;
-    music->envelope = Waveform_PeakEnvelope(samples, 1.0 / (SHOW_ROWS_PER_SECOND * music->binsPerRow));
-    for (double onset : Analysis_Onsets(samples, DEFAULT_ONSET_THRESHOLD)) music->onsetRows.push_back(onset * SHOW_ROWS_PER_SECOND);
-    Music_FreeSamples(&samples);
-    return true;
-}
-
-static int _CommandPlot(int argc, char** argv)
-{
-    if (argc < 4) return _Usage();
-    int fromRow = 0, toRow = -1;
-    const char* musicPath = nullptr;
-    for (int i = 4; i < argc; i += 2) {
-        std::string option = argv[i];
-        bool parsed = i + 1 < argc;
-        if (parsed && option == "--from")
-            parsed = _ParseRowOption(argv[i + 1], &fromRow);
-        else if (parsed && option == "--to")
-            parsed = _ParseRowOption(argv[i + 1], &toRow);
-        else if (parsed && option == "--music")
-            musicPath = argv[i + 1];
-        else
-            parsed = false;
-        if (!parsed) {
-            fprintf(stderr, "synctool: plot takes --from ROW and --to ROW, rows from 0 to %d, and --music MUSIC ('%s' is not one)\n",
-                    MAX_PLOT_ROW, i + 1 < argc ? argv[i + 1] : argv[i]);
-            return _Usage();
-        }
-    }
-    std::vector<TrackText> table;
-    if (!_ReadTable(argv[2], &table)) return EXIT_BAD_INPUT;
-    if (toRow < 0) {
-        // A bar past the last key, within the limit --to has (the arithmetic in 64 bits: a key can sit at INT_MAX).
-        int64_t end = static_cast<int64_t>(TrackPlot_LastRow(table)) + 16;
-        toRow = static_cast<int>(end < MAX_PLOT_ROW ? end : MAX_PLOT_ROW);
-        if (end > MAX_PLOT_ROW)
-            fprintf(stderr, "synctool: the table's keys go on past row %d; plotting up to it (use --from and --to for "
-                            "a later stretch)\n", MAX_PLOT_ROW);
-    }
-    if (toRow <= fromRow) {
-        fprintf(stderr, "synctool: nothing to plot: --to (%d) must lie after --from (%d)\n", toRow, fromRow);
-        return _Usage();
-    }
-    PlotMusic music;
-    if (musicPath != nullptr && !_PlotMusic(musicPath, &music)) return EXIT_BAD_INPUT;
-    std::string error;
-    if (!TrackPlot_Write(argv[3], table, fromRow, toRow, musicPath != nullptr ? &music : nullptr, &error)) {
-        fprintf(stderr, "synctool: %s\n", error.c_str());
-        return EXIT_BAD_INPUT;
-    }
     return EXIT_OK;
 }
 
@@ -259,9 +158,9 @@ static std::string _CString(const std::string& text)
 // when the program starts, from a static initialiser in the program itself.
 static int _CommandRegistry(int argc, char** argv)
 {
-    if (argc != 4) return _Usage();
+    if (argc != 4) return Synctool_Usage();
     std::vector<TrackText> table;
-    if (!_ReadTable(argv[2], &table)) return EXIT_BAD_INPUT;
+    if (!Synctool_ReadTable(argv[2], &table)) return EXIT_BAD_INPUT;
     char* absolute = realpath(argv[2], nullptr);
     std::string tablePath = absolute != nullptr ? absolute : argv[2];
     free(absolute);
@@ -280,130 +179,53 @@ static int _CommandRegistry(int argc, char** argv)
     return EXIT_BAD_INPUT;
 }
 
-static int _CommandTempo(int argc, char** argv)
+// The music commands live in synctool-music, which links the decoders and the analysis libraries:
+// beside this program in a build tree, in the library folder of an install.
+static std::string _MusicProgram()
 {
-    if (argc != 3) return _Usage();
-    MusicSamples samples;
-    if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
-    double beatsPerMinute = Analysis_Tempo(samples);
-    Music_FreeSamples(&samples);
-    if (beatsPerMinute <= 0.0)
-        printf("no steady beat found\n");
-    else
-        printf("%.1f beats per minute: %.2f rows per second at %d rows a beat\n", beatsPerMinute,
-               beatsPerMinute / 60.0 * ROWS_PER_BEAT, ROWS_PER_BEAT);
-    return EXIT_OK;
+    char self[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) return "synctool-music";
+    std::string folder(self, static_cast<size_t>(length));
+    folder.resize(folder.find_last_of('/') + 1);
+    std::string beside = folder + "synctool-music";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+    return folder + SYNCTOOL_MUSIC_FROM_BINDIR;
 }
 
-struct OnsetOptions {
-    std::string name = "onsets";
-    float value = 1.0f;
-    int fall = 2;
-    double threshold = DEFAULT_ONSET_THRESHOLD;
-    bool beats = false;
-    double rowsPerSecond = SHOW_ROWS_PER_SECOND;
-};
-
-static bool _ParseNumber(const char* text, double low, double high, double* number)
+static bool _NeedsMusic(int argc, char** argv)
 {
-    char* end = nullptr;
-    *number = strtod(text, &end);
-    return end != text && *end == '\0' && *number >= low && *number <= high;
-}
-
-static bool _ParseOnsetOption(const std::string& option, const char* value, OnsetOptions* options)
-{
-    double number = 0.0;
-    if (option == "--name") {
-        options->name = value;
-        return true;
-    }
-    if (option == "--value" && _ParseNumber(value, -1e30, 1e30, &number)) {
-        options->value = static_cast<float>(number);
-        return true;
-    }
-    if (option == "--fall" && _ParseNumber(value, 0, 100000, &number)) {
-        options->fall = static_cast<int>(number);
-        return true;
-    }
-    if (option == "--threshold") return _ParseNumber(value, 0.0, 100.0, &options->threshold);
-    if (option == "--rows-per-second") return _ParseNumber(value, 0.01, 1000.0, &options->rowsPerSecond);
+    std::string command = argv[1];
+    if (command == "tempo" || command == "onsets") return true;
+    if (command != "plot") return false;
+    for (int i = 4; i < argc; ++i)
+        if (strcmp(argv[i], "--music") == 0) return true;
     return false;
 }
 
-static bool _ParseOnsetOptions(int argc, char** argv, OnsetOptions* options)
+static int _RunMusicProgram(char** argv)
 {
-    for (int i = 3; i < argc; ++i) {
-        if (strcmp(argv[i], "--beats") == 0) {
-            options->beats = true;
-            continue;
-        }
-        if (i + 1 >= argc || !_ParseOnsetOption(argv[i], argv[i + 1], options)) {
-            fprintf(stderr, "synctool: onsets: bad option '%s'%s%s\n", argv[i], i + 1 < argc ? " or value " : "",
-                    i + 1 < argc ? argv[i + 1] : "");
-            return false;
-        }
-        ++i;
-    }
-    return true;
-}
-
-// Each hit becomes a key at its nearest row with the value, falling linearly to 0 over the fall
-// (a fall of 0 holds the value for one row); a hit that lands before the fall is over starts afresh.
-static std::vector<track_key> _HitKeys(const std::vector<double>& seconds, const OnsetOptions& options)
-{
-    std::vector<int> rows;
-    for (double second : seconds) {
-        int row = static_cast<int>(lround(second * options.rowsPerSecond));
-        if (row >= 0 && (rows.empty() || row > rows.back())) rows.push_back(row);
-    }
-    std::vector<track_key> keys;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        int fallEnd = rows[i] + (options.fall > 0 ? options.fall : 1);
-        keys.push_back({rows[i], options.value, options.fall > 0 ? KEY_LINEAR : KEY_STEP});
-        if (i + 1 == rows.size() || fallEnd < rows[i + 1]) keys.push_back({fallEnd, 0.0f, KEY_STEP});
-    }
-    return keys;
-}
-
-static int _CommandOnsets(int argc, char** argv)
-{
-    if (argc < 3) return _Usage();
-    OnsetOptions options;
-    if (!_ParseOnsetOptions(argc, argv, &options)) return _Usage();
-    std::vector<TrackText> check;
-    std::string error;
-    std::istringstream nameLine(options.name + "\n");
-    if (!TrackTable_Parse(nameLine, "--name", &check, &error)) {
-        fprintf(stderr, "synctool: %s\n", error.c_str());
-        return EXIT_USAGE;
-    }
-    MusicSamples samples;
-    if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
-    std::vector<double> hits = Analysis_Onsets(samples, options.threshold);
-    if (options.beats) hits = Analysis_Beats(Analysis_Tempo(samples), hits, samples);
-    Music_FreeSamples(&samples);
-    std::vector<track_key> keys = _HitKeys(hits, options);
-    TrackTable_Write(stdout, options.name.c_str(), keys.data(), static_cast<int>(keys.size()));
-    return EXIT_OK;
+    std::string program = _MusicProgram();
+    execv(program.c_str(), argv);
+    fprintf(stderr, "synctool: cannot run %s for the music commands: %s\n", program.c_str(), strerror(errno));
+    return EXIT_BAD_INPUT;
 }
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) return _Usage();
+    if (argc < 2) return Synctool_Usage();
     std::string command = argv[1];
     if (command == "--help" || command == "-h") {
-        fputs(USAGE, stdout);
+        fputs(SYNCTOOL_USAGE, stdout);
         return EXIT_OK;
     }
     if (command == "export") return _CommandExport(argc, argv);
     if (command == "build") return _CommandBuild(argc, argv);
     if (command == "dump") return _CommandDump(argc, argv);
     if (command == "value") return _CommandValue(argc, argv);
-    if (command == "plot") return _CommandPlot(argc, argv);
+    if (_NeedsMusic(argc, argv)) return _RunMusicProgram(argv);
+    if (command == "plot") return Synctool_Plot(argc, argv, nullptr);
     if (command == "registry") return _CommandRegistry(argc, argv);
-    if (command == "tempo") return _CommandTempo(argc, argv);
-    if (command == "onsets") return _CommandOnsets(argc, argv);
     fprintf(stderr, "synctool: unknown command '%s'\n", argv[1]);
-    return _Usage();
+    return Synctool_Usage();
 }

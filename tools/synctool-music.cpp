@@ -1,0 +1,153 @@
+// synctool-music: the commands of synctool that listen to a music (synctool runs this program for them).
+//
+//   synctool-music tempo MUSIC                  the music's tempo, and the rows a second it gives at 4 rows a beat
+//   synctool-music onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--beats] [--rows-per-second R]
+//                                               a track block with a key on every hit (or beat) of the music
+//   synctool-music plot TABLE OUT.svg ... --music MUSIC   synctool's plot with the music's waveform above the lanes
+//
+// Exit status: 0 on success, 1 for unreadable or damaged input, 2 for a usage error.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "music-analysis.h"
+#include "synctool-common.h"
+#include "vrel/vrel-waveform.h"
+
+static const double SHOW_ROWS_PER_SECOND = 8.0;
+static const int ROWS_PER_BEAT = 4;
+static const double DEFAULT_ONSET_THRESHOLD = 0.3; // aubio's own default
+
+static bool _DecodeMusic(const char* path, MusicSamples* samples)
+{
+    if (Music_DecodeFile(path, samples)) return true;
+    fprintf(stderr, "synctool: %s: cannot decode it as Ogg Vorbis or WAV music (the reason is above)\n", path);
+    return false;
+}
+
+// The waveform lane of a plot: the music's peaks per pixel column and its onsets, in rows.
+static bool _PlotMusic(const char* path, PlotMusic* music)
+{
+    MusicSamples samples;
+    if (!_DecodeMusic(path, &samples)) return false;
+    music->binsPerRow = TRACK_PLOT_PIXELS_PER_ROW;
+    music->envelope = Waveform_PeakEnvelope(samples, 1.0 / (SHOW_ROWS_PER_SECOND * music->binsPerRow));
+    for (double onset : Analysis_Onsets(samples, DEFAULT_ONSET_THRESHOLD)) music->onsetRows.push_back(onset * SHOW_ROWS_PER_SECOND);
+    Music_FreeSamples(&samples);
+    return true;
+}
+
+static int _CommandTempo(int argc, char** argv)
+{
+    if (argc != 3) return Synctool_Usage();
+    MusicSamples samples;
+    if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
+    double beatsPerMinute = Analysis_Tempo(samples);
+    Music_FreeSamples(&samples);
+    if (beatsPerMinute <= 0.0)
+        printf("no steady beat found\n");
+    else
+        printf("%.1f beats per minute: %.2f rows per second at %d rows a beat\n", beatsPerMinute,
+               beatsPerMinute / 60.0 * ROWS_PER_BEAT, ROWS_PER_BEAT);
+    return EXIT_OK;
+}
+
+struct OnsetOptions {
+    std::string name = "onsets";
+    float value = 1.0f;
+    int fall = 2;
+    double threshold = DEFAULT_ONSET_THRESHOLD;
+    bool beats = false;
+    double rowsPerSecond = SHOW_ROWS_PER_SECOND;
+};
+
+static bool _ParseOnsetOption(const std::string& option, const char* value, OnsetOptions* options)
+{
+    double number = 0.0;
+    if (option == "--name") {
+        options->name = value;
+        return true;
+    }
+    if (option == "--value" && Synctool_ParseNumber(value, -1e30, 1e30, &number)) {
+        options->value = static_cast<float>(number);
+        return true;
+    }
+    if (option == "--fall" && Synctool_ParseNumber(value, 0, 100000, &number)) {
+        options->fall = static_cast<int>(number);
+        return true;
+    }
+    if (option == "--threshold") return Synctool_ParseNumber(value, 0.0, 100.0, &options->threshold);
+    if (option == "--rows-per-second") return Synctool_ParseNumber(value, 0.01, 1000.0, &options->rowsPerSecond);
+    return false;
+}
+
+static bool _ParseOnsetOptions(int argc, char** argv, OnsetOptions* options)
+{
+    for (int i = 3; i < argc; ++i) {
+        if (strcmp(argv[i], "--beats") == 0) {
+            options->beats = true;
+            continue;
+        }
+        if (i + 1 >= argc || !_ParseOnsetOption(argv[i], argv[i + 1], options)) {
+            fprintf(stderr, "synctool: onsets: bad option '%s'%s%s\n", argv[i], i + 1 < argc ? " or value " : "",
+                    i + 1 < argc ? argv[i + 1] : "");
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+// Each hit becomes a key at its nearest row with the value, falling linearly to 0 over the fall
+// (a fall of 0 holds the value for one row); a hit that lands before the fall is over starts afresh.
+static std::vector<track_key> _HitKeys(const std::vector<double>& seconds, const OnsetOptions& options)
+{
+    std::vector<int> rows;
+    for (double second : seconds) {
+        int row = static_cast<int>(lround(second * options.rowsPerSecond));
+        if (row >= 0 && (rows.empty() || row > rows.back())) rows.push_back(row);
+    }
+    std::vector<track_key> keys;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        int fallEnd = rows[i] + (options.fall > 0 ? options.fall : 1);
+        keys.push_back({rows[i], options.value, options.fall > 0 ? KEY_LINEAR : KEY_STEP});
+        if (i + 1 == rows.size() || fallEnd < rows[i + 1]) keys.push_back({fallEnd, 0.0f, KEY_STEP});
+    }
+    return keys;
+}
+
+static int _CommandOnsets(int argc, char** argv)
+{
+    if (argc < 3) return Synctool_Usage();
+    OnsetOptions options;
+    if (!_ParseOnsetOptions(argc, argv, &options)) return Synctool_Usage();
+    std::vector<TrackText> check;
+    std::string error;
+    std::istringstream nameLine(options.name + "\n");
+    if (!TrackTable_Parse(nameLine, "--name", &check, &error)) {
+        fprintf(stderr, "synctool: %s\n", error.c_str());
+        return EXIT_USAGE;
+    }
+    MusicSamples samples;
+    if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
+    std::vector<double> hits = Analysis_Onsets(samples, options.threshold);
+    if (options.beats) hits = Analysis_Beats(Analysis_Tempo(samples), hits, samples);
+    Music_FreeSamples(&samples);
+    std::vector<track_key> keys = _HitKeys(hits, options);
+    TrackTable_Write(stdout, options.name.c_str(), keys.data(), static_cast<int>(keys.size()));
+    return EXIT_OK;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return Synctool_Usage();
+    std::string command = argv[1];
+    if (command == "tempo") return _CommandTempo(argc, argv);
+    if (command == "onsets") return _CommandOnsets(argc, argv);
+    if (command == "plot") return Synctool_Plot(argc, argv, _PlotMusic);
+    fprintf(stderr, "synctool-music: unknown command '%s' (the track commands are synctool's)\n", argv[1]);
+    return Synctool_Usage();
+}
