@@ -140,3 +140,27 @@ TEST(PlatformLoop, ExitLogsAndReleasesAudioEvenWithoutADevice)
         EXPECT_EQ(result.out.substr(result.out.size() - 14), "DoProgramExit\n");
     }
 }
+
+// A sanitizer build checks for leaks on the exit path, once the audio device and the display (with
+// their threads) are closed: clean for a program that loses nothing, with the GL driver and OpenAL
+// loaded; a block the program loses is reported by the function that lost it, and fails the run.
+TEST(PlatformLoop, TheExitPathsLeakCheckReportsTheProgramsOwnLeaks)
+{
+#ifndef VREL_SANITIZE
+    GTEST_SKIP() << "the leak check is a sanitizer build's";
+#else
+    const char* options = getenv("ASAN_OPTIONS");
+    const std::string leakCheck = "ASAN_OPTIONS=" + std::string(options != nullptr ? options : "") + ":detect_leaks=1";
+    for (const char* drivers : {"ALSOFT_DRIVERS=null", "ALSOFT_DRIVERS=nosuchdriver"}) {
+        ProcessResult clean = RunProcess({PLATFORM_PROBE, "loop", "3"}, "", true, {drivers, leakCheck});
+        EXPECT_EQ(clean.exitStatus, 0) << drivers << clean.err;
+        EXPECT_EQ(clean.err.find("LeakSanitizer"), std::string::npos) << drivers << clean.err;
+
+        ProcessResult leaky = RunProcess({PLATFORM_PROBE, "leak", "3"}, "", true, {drivers, leakCheck});
+        EXPECT_NE(leaky.exitStatus, 0) << drivers;
+        EXPECT_NE(leaky.err.find("LeakSanitizer: detected memory leaks"), std::string::npos) << drivers << leaky.err;
+        EXPECT_NE(leaky.err.find("4321 byte(s) leaked in 1 allocation(s)"), std::string::npos) << drivers << leaky.err;
+        EXPECT_NE(leaky.err.find("LoseABlockOnPurpose"), std::string::npos) << drivers << leaky.err;
+    }
+#endif
+}

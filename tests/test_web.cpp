@@ -49,9 +49,9 @@ protected:
     }
 
     // The page driven in Chromium: its report as JSON text.
-    static std::string Drive(const std::string& page, int seconds, const std::vector<int>& rows)
+    static std::string Drive(const std::string& page, int seconds, const std::vector<int>& rows, double musicLate = 0.0)
     {
-        std::string command = "node " + Quote(SOURCE + "/tests/web/check.mjs") + " " + Quote(address + "/" + page) + " " + Quote(work) +
+        std::string command = "VREL_MUSIC_LATE=" + std::to_string(musicLate) + " node " + Quote(SOURCE + "/tests/web/check.mjs") + " " + Quote(address + "/" + page) + " " + Quote(work) +
                               " " + std::to_string(seconds);
         for (int row : rows) command += " " + std::to_string(row);
         ProcessResult result = RunProcess({"/bin/bash", "-c", command}, "", true);
@@ -114,7 +114,10 @@ static void ExpectTheShowsFramesAndClock(const std::string& report, const std::s
     EXPECT_NE(report.find("\"ended\":true"), std::string::npos) << report;
     double drift = ReportNumber(report, "drift");
     EXPECT_GE(drift, 0.0) << report;
-    EXPECT_LE(drift, 0.05) << "seconds between the music's position and the page's clock:\n" << report;
+    EXPECT_LE(drift, 0.05) << "seconds between the music the show follows and the music heard:\n" << report;
+    // Frames keep up with the music: half of them drawn within a quarter of a second of it, even on a busy machine.
+    EXPECT_GE(ReportNumber(report, "medianLateness"), -0.01) << "no frame runs ahead of the music\n" << report;
+    EXPECT_LE(ReportNumber(report, "medianLateness"), 0.25) << report;
     // The last frame drawn is at the end row, or just before it for a show that ends in its update.
     EXPECT_GE(ReportNumber(report, "lastRow"), endRow - 0.1) << report;
     EXPECT_LT(ReportNumber(report, "lastRow"), endRow + 1) << report;
@@ -125,6 +128,14 @@ TEST_F(WebShow, VantoreDrawsItsNativeFramesAndKeepsTheMusicsTime)
     const std::vector<int> rows = {100, 250, 300, 344};
     std::string report = Drive("vantore.html", 62, rows);
     ExpectTheShowsFramesAndClock(report, work, VANTORE, SOURCE, rows, 416);
+}
+
+// A page whose audio starts a fifth of a second after the show believes it did: the show then draws
+// ahead of what is heard, and the check says so.
+TEST_F(WebShow, MusicHeardLaterThanTheShowFollowsIsCaught)
+{
+    std::string report = Drive("new-show.html", 14, {}, 0.2);
+    EXPECT_GE(ReportNumber(report, "drift"), 0.15) << report;
 }
 
 TEST_F(WebShow, TheTemplateDrawsItsNativeFramesAndKeepsTheMusicsTime)

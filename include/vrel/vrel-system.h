@@ -30,7 +30,8 @@ typedef std::function<void()> vrel_Callback;
 void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
                      vrel_Callback update, vrel_Callback draw, u32 flags); // does not return while the program runs
 [[noreturn]] void vrel_DoProgramExit();                                    // logs "DoProgramExit", releases audio, exits 0
-void vrel_CheckLeaks(); // AddressSanitizer builds: the leak check, now (the exit path runs it); nothing otherwise
+void vrel_CheckLeaks(); // AddressSanitizer builds: closes the audio device and the display, then checks for leaks (the exit
+                        // path runs it; call it only on the way out); nothing otherwise
 void _vrel_SetExitHandler(void (*handler)()); // the run modes' say in an exit: called first by vrel_DoProgramExit, it may end the run its own way; null for none
 
 // Screen and time

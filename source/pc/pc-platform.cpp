@@ -29,6 +29,8 @@
 #endif
 #endif
 #ifdef VREL_LEAK_CHECK
+#include <dlfcn.h>
+#include <link.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -357,12 +359,25 @@ void Platform_SetKeyCallback(vrel_KeyCallback callback) { GlutInput_SetKeyCallba
 void Platform_SetPointerCallback(vrel_PointerCallback callback) { GlutInput_SetPointerCallback(callback); }
 int Platform_GetKeyModifiers() { return GlutInput_GetKeyModifiers(); }
 
-// At exit the GL driver is unloaded before the sanitizer's own leak check runs, and what the driver
-// kept would be reported from an unknown module; checked here, while it is loaded, such reports name
-// the driver and its suppression applies.
+#ifdef VREL_LEAK_CHECK
+// Closing the display unloads the GL driver; kept mapped, what it still holds is reported under its
+// own name, which the suppressions for system libraries match.
+static int _Platform_KeepModuleLoaded(dl_phdr_info* module, size_t, void*)
+{
+    if (module->dlpi_name != nullptr && module->dlpi_name[0] != '\0') dlopen(module->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+#endif
+
+// The leak check stops every thread of the process and reads their stacks and registers; it runs
+// once the audio device and the display are closed, so that OpenAL's mixer and the GL driver's
+// worker threads have ended and what is left to stop and scan is the program's own.
 void Platform_CheckLeaks()
 {
 #ifdef VREL_LEAK_CHECK
+    _Platform_CloseAudio();
+    dl_iterate_phdr(_Platform_KeepModuleLoaded, nullptr);
+    if (glutGet(GLUT_INIT_STATE)) glutExit();
     __lsan_do_leak_check();
 #endif
 }
@@ -370,8 +385,8 @@ void Platform_CheckLeaks()
 void Platform_DoProgramExit()
 {
     Log_Info("DoProgramExit\n");
-    _Platform_CloseAudio();
     Platform_CheckLeaks();
+    _Platform_CloseAudio();
     exit(0);
 }
 

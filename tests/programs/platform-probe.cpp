@@ -5,11 +5,13 @@
 //        platform-probe slowhold TICKS — the same after an init that takes 1.5 s
 //        platform-probe splash TICKS — the splash screen first, handing over when its animation ends
 //        platform-probe splashhold TICKS — the splash with the hold gate, A held from start-up
+//        platform-probe leak TICKS   — the main loop, losing a block on purpose before it exits
 #include <GL/freeglut.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <unistd.h>
 
@@ -24,9 +26,23 @@ static void init()
     fflush(stdout);
 }
 
+static bool leakOnPurpose = false;
+
+// A block no pointer keeps: what a sanitizer build's exit check must report. It is lost on a thread
+// of its own, which has ended by the check, so that no stale copy of the pointer on a live stack
+// hides it.
+static void __attribute__((noinline)) LoseABlockOnPurpose()
+{
+    std::thread([] {
+        void* volatile block = malloc(4321);
+        block = nullptr;
+    }).join();
+}
+
 static void update()
 {
     ++updates;
+    if (leakOnPurpose && updates == 1) LoseABlockOnPurpose();
     printf("update %d\n", glutGet(GLUT_ELAPSED_TIME));
     if (updates >= ticksWanted) {
         printf("ticks %d seconds %.3f\n", updates, vrel_GetElapsedSeconds());
@@ -53,6 +69,7 @@ int main(int argc, char** argv)
 {
     if (argc != 3) return 2;
     ticksWanted = atoi(argv[2]);
+    leakOnPurpose = strcmp(argv[1], "leak") == 0;
     if (strcmp(argv[1], "hold") == 0)
         vrel_InitSystem("Linux", vrx::Screen4x3, holdAFromStart, update, draw, FlagHoldA);
     else if (strcmp(argv[1], "splash") == 0)

@@ -1,11 +1,17 @@
 // Drives a show's page in Debian's headless Chromium (sound allowed without a gesture) and reports
 // as JSON: a canvas screenshot at each asked row (?row=R&paused=1), then, played in real time from
-// the start, how far the music's position and the page's clock drift apart and the row it ends at.
+// the start, how far the music position the show follows lies from the music really heard (both read
+// at the same instant, so a busy machine does not move them apart), how late its frames are behind
+// the music, and the row it ends at.
 //
-//   node check.mjs URL OUT_FOLDER SECONDS ROW...
+//   [VREL_MUSIC_LATE=SECONDS] node check.mjs URL OUT_FOLDER SECONDS ROW...
+//
+// VREL_MUSIC_LATE makes the page a faulty one that starts every piece of its audio that much later
+// than it asks for, as a broken audio path would: the check must see it.
 import { chromium } from 'playwright-core';
 
 const [url, outFolder, secondsText, ...rows] = process.argv.slice(2);
+const ROWS_PER_SECOND = 8;
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-gpu-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -29,13 +35,43 @@ for (const row of rows) {
   report.shots.push({ row: Number(row), path, state: await state() });
 }
 
-// In real time: the page's clock against the music's position, sampled while the show plays.
+// What is heard: every audio buffer the page plays, from the moment it really starts on the audio
+// context's clock. The music heard so far is the sum of what each has played by now.
+await page.addInitScript((late) => {
+  const play = AudioBufferSourceNode.prototype.start, halt = AudioBufferSourceNode.prototype.stop;
+  const pieces = [];
+  let context = null;
+  AudioBufferSourceNode.prototype.start = function (when = 0, offset = 0, duration) {
+    context = this.context;
+    this.heard = { at: Math.max(when, context.currentTime), length: duration ?? this.buffer.duration - offset, end: Infinity };
+    pieces.push(this.heard);
+    return play.call(this, when, offset, ...(duration === undefined ? [] : [duration]));
+  };
+  AudioBufferSourceNode.prototype.stop = function (when = 0) {
+    if (this.heard) this.heard.end = Math.max(when, this.context.currentTime);
+    return halt.call(this, when);
+  };
+  window.musicHeard = () => {
+    if (context === null) return 0;
+    const now = context.currentTime;
+    return pieces.reduce((sum, p) => sum + Math.min(Math.max(Math.min(now, p.end) - p.at, 0), p.length), 0);
+  };
+  if (late > 0) {
+    const recorded = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (when = 0, ...rest) {
+      return recorded.call(this, Math.max(when, this.context.currentTime) + late, ...rest);
+    };
+  }
+}, Number(process.env.VREL_MUSIC_LATE || 0));
+
+// In real time: the music the show follows against the music heard, and the rows drawn against both.
 await page.goto(url);
 await page.waitForFunction(() => window.vrel && window.vrel.startedAt >= 0, null, { timeout: 30000 });
-let low = Infinity, high = -Infinity;
+const lateness = [];
+let drift = 0;
 const until = Date.now() + Number(secondsText) * 1000;
 while (Date.now() < until) {
-  const sample = await page.evaluate(() => ({ now: performance.now(), state: window.vrel.ended ? null : Module.state(),
+  const sample = await page.evaluate(() => ({ state: window.vrel.ended ? null : Module.state(), heard: window.musicHeard(),
                                              ended: window.vrel.ended }));
   if (sample.ended) {
     report.ended = true;
@@ -45,13 +81,14 @@ while (Date.now() < until) {
   const [row, musicSeconds, playing] = sample.state.split(' ').map(Number);
   report.lastRow = row;
   if (playing === 1 && musicSeconds > 0.5) { // once the music is under way
-    const offset = sample.now / 1000 - musicSeconds;
-    low = Math.min(low, offset);
-    high = Math.max(high, offset);
+    drift = Math.max(drift, Math.abs(musicSeconds - sample.heard));
+    lateness.push(musicSeconds - row / ROWS_PER_SECOND); // the frame drawn last, behind the music now
     report.samples++;
   }
   await page.waitForTimeout(200);
 }
-report.drift = report.samples > 0 ? high - low : null;
+report.drift = report.samples > 0 ? drift : null;
+lateness.sort((a, b) => a - b);
+report.medianLateness = lateness.length > 0 ? lateness[lateness.length >> 1] : null;
 console.log(JSON.stringify(report));
 await browser.close();
