@@ -37,6 +37,6 @@ s32 Platform_GetElapsedUpdates();
 // Window and input
 PlatformViewport Platform_FitWindow(int width, int height); // the design window fitted into a window of that size
 vec2 Platform_WindowToScreen(vec2 windowPixel);             // window pixel to logical screen units
-void Platform_SetKeyCallback(vrel_KeyCallback callback);    // told of every key press
+void Platform_SetKeyCallback(vrel_KeyCallback callback);    // told of every key press; the keys it takes reach no controller
 void Platform_SetPointerCallback(vrel_PointerCallback callback); // told of the left button's press, drags and release
 int Platform_GetKeyModifiers();                             // vrel_KeyModifier bits at the latest key or button event

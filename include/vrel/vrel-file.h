@@ -4,7 +4,11 @@
 // file systems); every write, the flush to disk and the close are checked, and only then is the
 // temporary renamed over the target. A save that fails at any step removes the temporary, leaves
 // the old file exactly as it was, and reports -1 with errno telling why. A new file gets the mode
-// 0666 less the umask; a file saved over keeps its own mode.
+// 0666 less the umask; a file saved over keeps its own mode, owner and group. A file nobody may write
+// (chmod a-w) is not saved over (EACCES). A file with other names (hard links), or whose owner the
+// temporary cannot take, stays that file: once the temporary is written, its contents are copied in,
+// with the room for them reserved first so that a full disk refuses before anything changes. A
+// symbolic link stays a link to the file it names; a device or pipe is written in place.
 #pragma once
 #include <cstddef>
 

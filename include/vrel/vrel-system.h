@@ -52,13 +52,13 @@ WiiController* vrel_GetController(int controllerNumber); // the one controller, 
 
 // Raw key presses, for tools that need more keys than the controller has. Character keys arrive as
 // their character code, the others as these codes. Each press (and each key repeat) calls back once,
-// after the controller has seen it.
+// before the controller sees it: a key the callback takes (returns true) never reaches the controller.
 enum vrel_Key : int {
     KeyF1 = 257, KeyF12 = 268,
     KeyLeft = 356, KeyUp = 357, KeyRight = 358, KeyDown = 359,
     KeyPageUp = 360, KeyPageDown = 361, KeyHome = 362, KeyEnd = 363, KeyInsert = 364,
 };
-typedef void (*vrel_KeyCallback)(int key);
+typedef bool (*vrel_KeyCallback)(int key);           // true: the key was taken, and the controller never sees it
 void vrel_SetKeyCallback(vrel_KeyCallback callback); // null stops the calls
 
 // Modifier keys, as held at the latest key press or pointer button event (with Ctrl held, letters

@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
-// The mode the target has, or the one a new file would get.
-static mode_t _File_ModeFor(const char* path)
+// What the target is now: its mode (or the one a new file would get), owner and links.
+struct FileTarget {
+    std::string path;
+    bool exists = false;
+    struct stat info = {};
+};
+
+static mode_t _File_NewFileMode()
 {
-    struct stat info;
-    if (stat(path, &info) == 0) return info.st_mode & 07777;
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
@@ -39,12 +43,6 @@ static bool _File_WriteAll(int descriptor, const void* data, size_t size)
 
 // A device or a pipe (/dev/null, /dev/full, a FIFO) is no file to replace: it is written in place,
 // with the same checks.
-static bool _File_IsSpecial(const char* path)
-{
-    struct stat info;
-    return stat(path, &info) == 0 && !S_ISREG(info.st_mode);
-}
-
 static int _File_WriteInPlace(const char* path, const void* data, size_t size)
 {
     int descriptor = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -67,14 +65,16 @@ static std::string _File_Target(const char* path)
     return target;
 }
 
-// Writes the contents to a new temporary beside path; its name on success, "" (errno set) on failure.
-static std::string _File_WriteTemporary(const char* path, const void* data, size_t size)
+// Writes the contents to a new temporary beside the target, with the target's mode, owner and group;
+// its name on success, "" (errno set) on failure. keepsOwner tells whether the owner could be kept.
+static std::string _File_WriteTemporary(const FileTarget& target, const void* data, size_t size, bool* keepsOwner)
 {
-    std::string temporary = std::string(path) + ".XXXXXX";
+    std::string temporary = target.path + ".XXXXXX";
     int descriptor = mkstemp(&temporary[0]);
     if (descriptor < 0) return "";
-    bool written = fchmod(descriptor, _File_ModeFor(path)) == 0 && _File_WriteAll(descriptor, data, size) &&
-                   fsync(descriptor) == 0;
+    *keepsOwner = !target.exists || fchown(descriptor, target.info.st_uid, target.info.st_gid) == 0;
+    mode_t mode = target.exists ? target.info.st_mode & 07777 : _File_NewFileMode();
+    bool written = fchmod(descriptor, mode) == 0 && _File_WriteAll(descriptor, data, size) && fsync(descriptor) == 0;
     int failure = errno;
     if (close(descriptor) != 0 && written) {
         written = false;
@@ -84,6 +84,28 @@ static std::string _File_WriteTemporary(const char* path, const void* data, size
     unlink(temporary.c_str());
     errno = failure;
     return "";
+}
+
+// A file with other names (hard links), or whose owner a new file could not take, is kept as that
+// file: once its new contents are safely written beside it, they are copied into it. The room for
+// them is taken first, so that a full disk refuses the copy before a byte of the old contents changes.
+static int _File_CopyInPlace(const FileTarget& target, const void* data, size_t size)
+{
+    int descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    int reserved = size > 0 ? posix_fallocate(descriptor, 0, static_cast<off_t>(size)) : 0;
+    bool written = reserved == 0 && _File_WriteAll(descriptor, data, size) && ftruncate(descriptor, static_cast<off_t>(size)) == 0 &&
+                   fsync(descriptor) == 0;
+    int failure = reserved != 0 ? reserved : errno;
+    if (close(descriptor) != 0 && written) return -1;
+    errno = failure;
+    return written ? 0 : -1;
+}
+
+// A file whose mode lets nobody write it was made read-only on purpose: it is not replaced.
+static bool _File_ReadOnly(const FileTarget& target)
+{
+    return target.exists && ((target.info.st_mode & 0222) == 0 || access(target.path.c_str(), W_OK) != 0);
 }
 
 static void _File_RemoveTemporaries(const std::vector<std::string>& temporaries)
@@ -96,29 +118,47 @@ static void _File_RemoveTemporaries(const std::vector<std::string>& temporaries)
 
 int vrel_SaveFiles(const char* const* paths, const void* const* data, const size_t* sizes, int count)
 {
-    std::vector<std::string> targets, temporaries;
+    std::vector<FileTarget> targets(count);
+    std::vector<std::string> temporaries;
+    std::vector<bool> inPlace;
     for (int i = 0; i < count; ++i) {
-        targets.push_back(_File_Target(paths[i]));
-        if (_File_IsSpecial(targets[i].c_str())) {
+        FileTarget& target = targets[i];
+        target.path = _File_Target(paths[i]);
+        target.exists = stat(target.path.c_str(), &target.info) == 0;
+        if (_File_ReadOnly(target)) {
+            _File_RemoveTemporaries(temporaries);
+            errno = EACCES;
+            return -1;
+        }
+        if (target.exists && !S_ISREG(target.info.st_mode)) {
             temporaries.push_back("");
+            inPlace.push_back(true);
             continue;
         }
-        std::string temporary = _File_WriteTemporary(targets[i].c_str(), data[i], sizes[i]);
+        bool keepsOwner = true;
+        std::string temporary = _File_WriteTemporary(target, data[i], sizes[i], &keepsOwner);
         if (temporary.empty()) {
             _File_RemoveTemporaries(temporaries);
             return -1;
         }
         temporaries.push_back(temporary);
+        inPlace.push_back(target.exists && (target.info.st_nlink > 1 || !keepsOwner));
     }
-    // Devices first: they cannot be staged, so the renames wait until they were written.
+    // What cannot be renamed over first: devices cannot be staged, and copies into a file fail before
+    // its contents change, so the renames wait until they were written.
     for (int i = 0; i < count; ++i) {
-        if (temporaries[i].empty() && _File_WriteInPlace(targets[i].c_str(), data[i], sizes[i]) != 0) {
+        if (!inPlace[i]) continue;
+        int copied = S_ISREG(targets[i].info.st_mode) ? _File_CopyInPlace(targets[i], data[i], sizes[i])
+                                                      : _File_WriteInPlace(targets[i].path.c_str(), data[i], sizes[i]);
+        if (copied != 0) {
             _File_RemoveTemporaries(temporaries);
             return -1;
         }
+        if (!temporaries[i].empty()) unlink(temporaries[i].c_str());
+        temporaries[i].clear();
     }
     for (int i = 0; i < count; ++i) {
-        if (!temporaries[i].empty() && rename(temporaries[i].c_str(), targets[i].c_str()) != 0) {
+        if (!temporaries[i].empty() && rename(temporaries[i].c_str(), targets[i].path.c_str()) != 0) {
             _File_RemoveTemporaries(std::vector<std::string>(temporaries.begin() + i, temporaries.end()));
             return -1;
         }

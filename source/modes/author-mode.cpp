@@ -25,7 +25,6 @@ struct AuthorMode {
     AuthorSession session;
     TrackEditor editor;
     Timeline timeline;
-    bool escapeTaken = false;  // this tick's Escape cancelled typing: it does not quit
     bool quitting = false;     // Escape: the exit handler lets the exit through
     bool inShowUpdate = false; // an exit asked for here is the show ending itself
     bool toldEnd = false;
@@ -56,7 +55,7 @@ static void _TellMismatches()
 
 static void _TellReload(AuthorReload reload)
 {
-    if (reload == ReloadOwnSave) return; // the table as the editor saved it: nothing new
+    if (reload == ReloadUnchanged) return; // the table as last seen (the editor's own save): nothing new
     if (reload == ReloadFailed) {
         fprintf(stderr, "author: %s (the previous tracks stay)\n", author.session.error.c_str());
         return;
@@ -71,14 +70,29 @@ static void _TellReload(AuthorReload reload)
 // ---------------------------------------------------------------------------------------------
 // Keys
 
+// What an edit or a write-out did goes to standard output; a refusal or failure goes to standard
+// error and stays in the window until an edit succeeds.
+static void _TellEdit(const EditResult& result)
+{
+    if (result.said.empty()) return;
+    if (result.done) {
+        author.session.notice.clear();
+        printf("%s\n", result.said.c_str());
+        fflush(stdout);
+        return;
+    }
+    author.session.notice = result.said;
+    fprintf(stderr, "author: %s\n", result.said.c_str());
+}
+
 static void _WriteOut()
 {
     std::string error;
-    if (AuthorSession_WriteOut(author.session, author.options.out, &error))
-        printf("wrote %zu track files and sync_tracks.h/.cpp to %s\n", author.session.table.size(), author.options.out.c_str());
-    else
-        fprintf(stderr, "author: %s\n", error.c_str());
-    fflush(stdout);
+    if (!AuthorSession_WriteOut(author.session, author.options.out, &error)) return _TellEdit({false, error});
+    char said[256];
+    snprintf(said, sizeof(said), "wrote %zu track files and sync_tracks.h/.cpp to %s", author.session.table.size(),
+             author.options.out.c_str());
+    _TellEdit({true, said});
 }
 
 static const int KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_BACKSPACE = 8, KEY_DELETE = 127;
@@ -86,25 +100,18 @@ static const int KEY_CTRL_Y = 25, KEY_CTRL_Z = 26; // Ctrl+Y and Ctrl+Z arrive a
 
 static int _CurrentRow() { return static_cast<int>(floor(SyncPlayer_GetRow() + 0.5)); }
 
-static void _TellEdit(const std::string& said)
-{
-    if (said.empty()) return;
-    printf("%s\n", said.c_str());
-    fflush(stdout);
-}
-
-// While a value is typed, keys go to the prompt: digits, '.', '-', 'e' (and "2" is a 2, not a write).
+// While a value is typed, every key goes to the prompt: digits, '.', '-', 'e' (and "2" is a 2, not a
+// write); Escape cancels the typing only.
 static void _Author_Typing(int key)
 {
     TrackEditor& editor = author.editor;
     if (key == KEY_ESCAPE) {
         editor.typing = false;
-        author.escapeTaken = true;
-        return _TellEdit("typing cancelled");
+        return _TellEdit({true, "typing cancelled"});
     }
     if (key == KEY_ENTER) {
         editor.typing = false;
-        return _TellEdit(TrackEditor_SetValue(&editor, &author.session, _CurrentRow(), editor.typed));
+        return _TellEdit(TrackEditor_SetValue(&editor, &author.session, editor.typedRow, editor.typed));
     }
     if ((key == KEY_BACKSPACE || key == KEY_DELETE) && !editor.typed.empty()) editor.typed.pop_back();
     if ((key >= '0' && key <= '9') || key == '.' || key == '-' || key == 'e' || key == 'E') editor.typed += static_cast<char>(key);
@@ -119,6 +126,7 @@ static bool _Author_EditKey(int key)
     case KEY_ENTER:
         editor.typing = true;
         editor.typed.clear();
+        editor.typedRow = _CurrentRow(); // the value goes where typing began, even while the show plays on
         return true;
     case 'i': _TellEdit(TrackEditor_CycleType(&editor, &author.session, _CurrentRow())); return true;
     case KEY_DELETE: _TellEdit(TrackEditor_DeleteKey(&editor, &author.session, _CurrentRow())); return true;
@@ -128,7 +136,7 @@ static bool _Author_EditKey(int key)
     case KeyDown:
         if (!control) return false;
         TrackEditor_SelectNext(&editor, author.session, key == KeyUp ? -1 : 1);
-        _TellEdit("selected " + editor.selected);
+        _TellEdit({true, "selected " + editor.selected});
         return true;
     case 't':
     case 'T': author.timeline.visible = !author.timeline.visible; return true;
@@ -138,33 +146,39 @@ static bool _Author_EditKey(int key)
     }
 }
 
-static void _Author_OnKey(int key)
+// The keys author mode takes never reach the show's controller; Escape (when not typing) does, and quits.
+static bool _Author_OnKey(int key)
 {
     AuthorSession& session = author.session;
-    if (author.editor.typing) return _Author_Typing(key);
-    if (_Author_EditKey(key)) return;
+    if (author.editor.typing) {
+        _Author_Typing(key);
+        return true;
+    }
+    if (_Author_EditKey(key)) return true;
     author.toldEnd = false; // any move may take the show off its end
     switch (key) {
-    case ' ': AuthorSession_TogglePause(); return _Tell(AuthorSession_Paused() ? "paused" : "playing");
-    case KeyLeft: AuthorSession_Step(-ROWS_PER_BEAT); return _Tell("beat back");
-    case KeyRight: AuthorSession_Step(ROWS_PER_BEAT); return _Tell("beat on");
-    case KeyDown: AuthorSession_Step(-ROWS_PER_BAR); return _Tell("bar back");
-    case KeyUp: AuthorSession_Step(ROWS_PER_BAR); return _Tell("bar on");
-    case KeyPageUp: AuthorSession_JumpToSceneKey(false); return _Tell("previous scene key");
-    case KeyPageDown: AuthorSession_JumpToSceneKey(true); return _Tell("next scene key");
-    case KeyHome: AuthorSession_Jump(0); return _Tell("start");
-    case '[': session.loopFrom = static_cast<int>(SyncPlayer_GetRow()); return _Tell("loop start");
-    case ']': session.loopTo = static_cast<int>(SyncPlayer_GetRow()); return _Tell("loop end");
+    case ' ': AuthorSession_TogglePause(); _Tell(AuthorSession_Paused() ? "paused" : "playing"); break;
+    case KeyLeft: AuthorSession_Step(-ROWS_PER_BEAT); _Tell("beat back"); break;
+    case KeyRight: AuthorSession_Step(ROWS_PER_BEAT); _Tell("beat on"); break;
+    case KeyDown: AuthorSession_Step(-ROWS_PER_BAR); _Tell("bar back"); break;
+    case KeyUp: AuthorSession_Step(ROWS_PER_BAR); _Tell("bar on"); break;
+    case KeyPageUp: AuthorSession_JumpToSceneKey(false); _Tell("previous scene key"); break;
+    case KeyPageDown: AuthorSession_JumpToSceneKey(true); _Tell("next scene key"); break;
+    case KeyHome: AuthorSession_Jump(0); _Tell("start"); break;
+    case '[': session.loopFrom = static_cast<int>(SyncPlayer_GetRow()); _Tell("loop start"); break;
+    case ']': session.loopTo = static_cast<int>(SyncPlayer_GetRow()); _Tell("loop end"); break;
     case 'l':
-    case 'L': session.looping = !session.looping; return _Tell(session.looping ? "loop on" : "loop off");
-    case '\t': session.overlay = !session.overlay; return;
-    case '2': return _WriteOut();
-    default: return;
+    case 'L': session.looping = !session.looping; _Tell(session.looping ? "loop on" : "loop off"); break;
+    case '\t': session.overlay = !session.overlay; break;
+    case '2': _WriteOut(); break;
+    default: return false;
     }
+    return true;
 }
 
 // The pointer: a click on a track's overlay line selects it; on the timeline, a key is taken and
-// dragged (with Shift, in value only) and saved where it is let go.
+// dragged in time, its value kept (with Shift, in value only), and saved where it is let go; a click
+// that does not move it changes nothing.
 static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
 {
     TrackEditor& editor = author.editor;
@@ -172,7 +186,7 @@ static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
     if (event == PointerPress) {
         if (const char* name = AuthorSession_OverlayTrackAt(author.session, point)) {
             editor.selected = name;
-            return _TellEdit(std::string("selected ") + name);
+            return _TellEdit({true, std::string("selected ") + name});
         }
         const TrackText* track = AuthorSession_FindTrack(author.session, editor.selected);
         if (track == nullptr || !Timeline_Contains(author.timeline, point)) return;
@@ -231,11 +245,10 @@ static void _Author_Init()
 
 static void _Author_Update()
 {
-    if (WiiController_ButtonPress(vrel_GetController(0), ButtonHome) && !author.escapeTaken && !author.editor.typing) {
+    if (WiiController_ButtonPress(vrel_GetController(0), ButtonHome)) {
         author.quitting = true;
         vrel_DoProgramExit();
     }
-    author.escapeTaken = false;
     if (AuthorSession_TableChanged(&author.session)) _TellReload(AuthorSession_Reload(&author.session));
     author.inShowUpdate = true;
     try {
@@ -254,7 +267,7 @@ static void _Author_Draw()
     int rowsPerBeat = _SyncPlayer_GetSingleton()->rowsPerBeat;
     Timeline_Draw(&author.timeline, AuthorSession_FindTrack(author.session, author.editor.selected),
                   AuthorSession_FindTrack(author.session, "scene"), SyncPlayer_GetRow(), rowsPerBeat);
-    AuthorSession_DrawOverlay(author.session, author.editor.selected, TrackEditor_Prompt(author.editor, _CurrentRow()));
+    AuthorSession_DrawOverlay(author.session, author.editor.selected, TrackEditor_Prompt(author.editor));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -110,17 +110,54 @@ bool AuthorSession_ApplyText(AuthorSession* session, const std::string& text)
     return true;
 }
 
-AuthorReload AuthorSession_Reload(AuthorSession* session)
+static bool _Author_ReadTable(const AuthorSession& session, std::string* text)
 {
-    std::ifstream in(session->tablePath, std::ios::binary);
-    if (!in) {
+    std::ifstream in(session.tablePath, std::ios::binary);
+    if (!in) return false;
+    std::stringstream read;
+    read << in.rdbuf();
+    *text = read.str();
+    return !in.bad();
+}
+
+// Reads the table; a text the same as last seen (the session's own save, or a save of the same
+// text) is no news unless asked for.
+static AuthorReload _Author_Load(AuthorSession* session, bool evenUnchanged)
+{
+    std::string text;
+    if (!_Author_ReadTable(*session, &text)) {
         session->error = session->tablePath + ": cannot read the file";
         return ReloadFailed;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!session->written.empty() && text.str() == session->written) return ReloadOwnSave;
-    return AuthorSession_ApplyText(session, text.str()) ? ReloadParsed : ReloadFailed;
+    if (!evenUnchanged && text == session->disk) return ReloadUnchanged;
+    session->disk = text;
+    return AuthorSession_ApplyText(session, text) ? ReloadParsed : ReloadFailed;
+}
+
+AuthorReload AuthorSession_Reload(AuthorSession* session) { return _Author_Load(session, false); }
+
+// An edit goes over the text the session last saw and parsed, or not at all: a save from outside
+// that the watch has not reported yet is loaded now (the author edits again on what it shows), and
+// a table that does not parse stays as the author left it.
+static bool _Author_SafeToSave(AuthorSession* session, std::string* error)
+{
+    std::string text;
+    if (!_Author_ReadTable(*session, &text)) {
+        *error = session->tablePath + ": cannot read the file; nothing saved";
+        return false;
+    }
+    if (text != session->disk) {
+        session->disk = text;
+        if (AuthorSession_ApplyText(session, text)) {
+            *error = "the table was saved from outside: reloaded it, nothing saved; edit again";
+            return false;
+        }
+    }
+    if (!session->error.empty()) {
+        *error = "the table does not parse (" + session->error + "): nothing saved until it does";
+        return false;
+    }
+    return true;
 }
 
 const TrackText* AuthorSession_FindTrack(const AuthorSession& session, const std::string& name)
@@ -132,6 +169,7 @@ bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, 
                                const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines,
                                std::string* error)
 {
+    if (!_Author_SafeToSave(session, error)) return false;
     const TrackText* track = AuthorSession_FindTrack(*session, name);
     if (track == nullptr) {
         *error = "the table has no track " + name;
@@ -143,23 +181,44 @@ bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, 
         *error = session->tablePath + ": cannot save the table: " + strerror(errno);
         return false;
     }
-    session->written = text;
+    session->disk = text;
     *replacedLines = replaced;
     return AuthorSession_ApplyText(session, text);
 }
 
-// The folder is watched rather than the file: a save by rename replaces the file (and its watch).
+// Folders are watched rather than the file: a save by rename replaces the file (and a watch on it).
+// A table reached through a symbolic link is watched where the file is, and the link's own name is
+// watched too, so that pointing the link elsewhere moves the watch with it.
+static void _Author_Watch(AuthorSession* session)
+{
+    auto splitPath = [](const std::string& path, std::string* folder, std::string* name) {
+        size_t slash = path.find_last_of('/');
+        *folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        *name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    };
+    const uint32_t events = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE;
+    std::string folder;
+    if (session->linkWatch < 0) {
+        splitPath(session->tablePath, &folder, &session->linkName);
+        session->linkWatch = inotify_add_watch(session->watch, folder.c_str(), events);
+    }
+    char* resolved = realpath(session->tablePath.c_str(), nullptr);
+    std::string file = resolved != nullptr ? resolved : session->tablePath;
+    free(resolved);
+    session->inodeWatch = inotify_add_watch(session->watch, file.c_str(), IN_CLOSE_WRITE); // a save by rename makes a new file
+    if (file == session->filePath) return;
+    if (session->fileWatch >= 0 && session->fileWatch != session->linkWatch) inotify_rm_watch(session->watch, session->fileWatch);
+    session->filePath = file;
+    splitPath(file, &folder, &session->fileName);
+    session->fileWatch = inotify_add_watch(session->watch, folder.c_str(), events);
+}
+
 bool AuthorSession_Open(AuthorSession* session, const std::string& tablePath)
 {
     session->tablePath = tablePath;
-    size_t slash = tablePath.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : tablePath.substr(0, slash + 1);
     session->watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (session->watch >= 0 && inotify_add_watch(session->watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
-        close(session->watch);
-        session->watch = -1;
-    }
-    bool read = AuthorSession_Reload(session) == ReloadParsed;
+    if (session->watch >= 0) _Author_Watch(session);
+    bool read = _Author_Load(session, true) == ReloadParsed;
     session->changed.clear(); // the first reading is no edit
     return read;
 }
@@ -167,16 +226,23 @@ bool AuthorSession_Open(AuthorSession* session, const std::string& tablePath)
 bool AuthorSession_TableChanged(AuthorSession* session)
 {
     if (session->watch < 0) return false;
-    std::string name = session->tablePath.substr(session->tablePath.find_last_of('/') + 1);
     alignas(inotify_event) char buffer[4096];
-    bool changed = false;
+    bool changed = false, relinked = false;
     ssize_t length;
     while ((length = read(session->watch, buffer, sizeof(buffer))) > 0) {
         for (char* at = buffer; at < buffer + length;) {
             const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
-            if (event->len > 0 && name == event->name && !(event->mask & IN_CREATE)) changed = true;
+            if (event->len > 0 && event->wd == session->fileWatch && session->fileName == event->name && !(event->mask & IN_CREATE))
+                changed = true;
+            if (event->len > 0 && event->wd == session->linkWatch && session->linkName == event->name) relinked = true;
+            if (event->len == 0 && event->wd == session->inodeWatch && (event->mask & IN_CLOSE_WRITE)) changed = true;
             at += sizeof(inotify_event) + event->len;
         }
+    }
+    if (relinked || changed) {
+        std::string before = session->filePath;
+        _Author_Watch(session);
+        changed = changed || session->filePath != before;
     }
     return changed;
 }
@@ -268,8 +334,10 @@ void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& 
     const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&trackCount);
     std::vector<std::string> below; // the prompt and the error, under the tracks
     if (!prompt.empty()) below.push_back(prompt);
+    if (!session.notice.empty()) below.push_back(session.notice);
     if (!session.error.empty()) below.push_back(session.error);
-    // A table error shows even with the overlay hidden: the author must see why a save did nothing.
+    // A table error or a refused edit shows even with the overlay hidden: the author must see why a
+    // save or an edit did nothing.
     int rows = session.overlay ? _Author_HeaderRows(session) + trackCount + static_cast<int>(below.size()) : static_cast<int>(below.size());
     if (rows == 0) return;
     _Author_Backdrop(rows);
@@ -293,6 +361,7 @@ void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& 
         }
     }
     if (!prompt.empty()) _Author_Row(OVERLAY_TEXT, prompt.c_str());
+    if (!session.notice.empty()) _Author_Row(OVERLAY_ERROR, session.notice.c_str());
     if (!session.error.empty()) _Author_Row(OVERLAY_ERROR, session.error.c_str());
     Menu_SetColors(OVERLAY_BACKGROUND, OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
 }

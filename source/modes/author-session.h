@@ -6,8 +6,13 @@
 // table gives each of those tracks the table's keys, and a track the table lacks plays the keys the
 // show was built with. A table that does not parse leaves the tracks as they were and
 // keeps its error (file:line and what is wrong) until a good save replaces it. Saves are seen through
-// inotify on the table's folder, so editors that write a new file and rename it over the old one are
-// seen as well as those that write in place.
+// inotify on the folder of the file the table's path leads to (through a symbolic link, which is
+// followed again when it is pointed elsewhere), so editors that write a new file and rename it over
+// the old one are seen as well as those that write in place; the file itself is watched too, for
+// writes through another name of it (a hard link).
+//
+// An edit is saved only over the very text the session last read or wrote: a file changed on disk
+// since is reloaded first and the edit refused, and a table that does not parse is never saved over.
 #pragma once
 #include <map>
 #include <set>
@@ -20,12 +25,17 @@
 struct AuthorSession {
     std::string tablePath;
     std::string text;                   // the table's text that parsed last
-    std::string written;                // the text of the session's own latest save (its reload is no news)
+    std::string disk;                   // the file's text as the session last read or wrote it (parsed or not)
+    std::string notice;                 // the latest refused or failed edit, shown in the window until an edit succeeds
     std::vector<TrackText> table;       // the keys the show draws with (the latest table that parsed)
     std::set<std::string> changed;      // tracks whose keys the latest reload changed
     std::set<std::string> builtIn;      // show tracks the table lacks: they play the keys the show was built with
     std::string error;                  // the latest reload's error, empty when it parsed
     int watch = -1;                     // inotify descriptor, -1 without
+    int linkWatch = -1, fileWatch = -1; // the watches on the folders of the path itself and of the file it leads to
+    int inodeWatch = -1;                // the watch on the file itself: writes through its other names (hard links)
+    std::string linkName, fileName;     // the names watched in them
+    std::string filePath;               // the file the path leads to
     bool looping = false;
     int loopFrom = 0, loopTo = 0;
     bool overlay = true;
@@ -33,13 +43,14 @@ struct AuthorSession {
 
 // Tracks
 bool AuthorSession_Open(AuthorSession* session, const std::string& tablePath); // reads and watches; false: error is set
-enum AuthorReload { ReloadParsed, ReloadFailed, ReloadOwnSave };
-AuthorReload AuthorSession_Reload(AuthorSession* session); // reads the table again; tracks kept when it does not parse or is the session's own save
+enum AuthorReload { ReloadParsed, ReloadFailed, ReloadUnchanged };
+AuthorReload AuthorSession_Reload(AuthorSession* session); // reads the table again; tracks kept when it does not parse or is as last seen
 bool AuthorSession_ApplyText(AuthorSession* session, const std::string& text); // the show's tracks from this text; false: error is set
 const TrackText* AuthorSession_FindTrack(const AuthorSession& session, const std::string& name); // null when the table lacks it
 bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, const std::vector<track_key>& keys,
                                const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines,
-                               std::string* error); // the table saved with new keys for one track (only their lines touched), then applied
+                               std::string* error); // the table saved with new keys for one track (only their lines touched), then
+                                                    // applied; refused when the file changed since it was last seen or does not parse
 bool AuthorSession_TableChanged(AuthorSession* session); // true once for each save seen since the last call (never blocks)
 int AuthorSession_UnknownTracks(const AuthorSession& session, std::string* names); // table tracks the show does not have
 

@@ -1,9 +1,12 @@
 // Editing tracks inside the running show: selection, the edits, undo and redo, dragging.
 #include "track-editor.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 // ---------------------------------------------------------------------------------------------
 // Selection
@@ -24,10 +27,10 @@ void TrackEditor_SelectNext(TrackEditor* editor, const AuthorSession& session, i
     editor->selected = session.table[((at + step) % count + count) % count].name;
 }
 
-std::string TrackEditor_Prompt(const TrackEditor& editor, int row)
+std::string TrackEditor_Prompt(const TrackEditor& editor)
 {
     if (!editor.typing) return "";
-    return "value for " + editor.selected + " at row " + std::to_string(row) + ": " + editor.typed + "_  (Enter sets, Escape cancels)";
+    return "value for " + editor.selected + " at row " + std::to_string(editor.typedRow) + ": " + editor.typed + "_  (Enter sets, Escape cancels)";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -40,16 +43,47 @@ static int _Editor_KeyIndex(const std::vector<track_key>& keys, int row)
     return -1;
 }
 
+// The rows whose keys differ between two versions of a track: the keys an edit changed.
+static std::set<int> _Editor_ChangedRows(const std::vector<track_key>& a, const std::vector<track_key>& b)
+{
+    std::map<int, track_key> byRow;
+    for (const track_key& key : a) byRow[key.row] = key;
+    std::set<int> rows;
+    for (const track_key& key : b) {
+        auto found = byRow.find(key.row);
+        if (found == byRow.end() || found->second.value != key.value || found->second.type != key.type) rows.insert(key.row);
+        if (found != byRow.end()) byRow.erase(found);
+    }
+    for (const auto& left : byRow) rows.insert(left.first);
+    return rows;
+}
+
+static std::vector<track_key> _Editor_KeysAt(const std::vector<track_key>& keys, const std::set<int>& rows, bool inside)
+{
+    std::vector<track_key> kept;
+    for (const track_key& key : keys)
+        if ((rows.count(key.row) > 0) == inside) kept.push_back(key);
+    return kept;
+}
+
+static bool _Editor_SameKeys(const std::vector<track_key>& a, const std::vector<track_key>& b)
+{
+    return _Editor_ChangedRows(a, b).empty();
+}
+
+static EditResult _Editor_Refused(const std::string& why) { return {false, why}; }
+
 // Saves a new edit of the selected track and keeps it for undo.
-static std::string _Editor_Commit(TrackEditor* editor, AuthorSession* session, const std::vector<track_key>& keys, const std::string& done)
+static EditResult _Editor_Commit(TrackEditor* editor, AuthorSession* session, const std::vector<track_key>& keys, const std::string& done)
 {
     const TrackText* track = AuthorSession_FindTrack(*session, editor->selected);
+    if (_Editor_SameKeys(track->keys, keys)) return {true, ""}; // nothing changed: no save, no undo step
     TrackEdit edit = {editor->selected, track->keys, keys, {}, {}};
     std::string error;
-    if (!AuthorSession_ReplaceKeys(session, edit.track, edit.after, {}, &edit.beforeLines, &error)) return error;
+    if (!AuthorSession_ReplaceKeys(session, edit.track, edit.after, {}, &edit.beforeLines, &error)) return _Editor_Refused(error);
     editor->done.push_back(edit);
     editor->undone.clear();
-    return done;
+    return {true, done};
 }
 
 // The selected track's keys, or why there are none to edit.
@@ -65,14 +99,14 @@ static std::string _Editor_Where(const TrackEditor& editor, int row)
     return editor.selected + " at row " + std::to_string(row);
 }
 
-std::string TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int row, const std::string& typed)
+EditResult TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int row, const std::string& typed)
 {
     std::string why;
     const TrackText* track = _Editor_Track(*editor, *session, &why);
-    if (track == nullptr) return why;
+    if (track == nullptr) return _Editor_Refused(why);
     char* end = nullptr;
     float value = strtof(typed.c_str(), &end);
-    if (typed.empty() || *end != '\0' || !std::isfinite(value)) return "not a number: '" + typed + "'";
+    if (typed.empty() || *end != '\0' || !std::isfinite(value)) return _Editor_Refused("not a number: '" + typed + "'");
     std::vector<track_key> keys = track->keys;
     int index = _Editor_KeyIndex(keys, row);
     if (index >= 0) {
@@ -98,49 +132,59 @@ static std::string _Editor_KeyAt(const TrackEditor& editor, const AuthorSession&
     return *index < 0 ? "no key of " + _Editor_Where(editor, row) : "";
 }
 
-std::string TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row)
+EditResult TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row)
 {
     std::vector<track_key> keys;
     int index = -1;
     std::string why = _Editor_KeyAt(*editor, *session, row, &keys, &index);
-    if (!why.empty()) return why;
+    if (!why.empty()) return _Editor_Refused(why);
     keys[index].type = static_cast<key_type>((keys[index].type + 1) % 4);
     return _Editor_Commit(editor, session, keys, _Editor_Where(*editor, row) + " is now " + TrackTable_TypeName(keys[index].type));
 }
 
-std::string TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, int row)
+EditResult TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, int row)
 {
     std::vector<track_key> keys;
     int index = -1;
     std::string why = _Editor_KeyAt(*editor, *session, row, &keys, &index);
-    if (!why.empty()) return why;
+    if (!why.empty()) return _Editor_Refused(why);
     keys.erase(keys.begin() + index);
     return _Editor_Commit(editor, session, keys, "deleted the key of " + _Editor_Where(*editor, row));
 }
 
-// Undo and redo move an edit between the two lists, saving the side it goes back to with that side's
-// own lines, and taking the lines of the side it leaves.
-static std::string _Editor_Replay(AuthorSession* session, std::vector<TrackEdit>* from, std::vector<TrackEdit>* to, bool backwards,
-                                  const char* what)
+// Undo and redo move an edit between the two lists. Only the rows the edit changed are put back, in
+// the track as it is now, and only while they still hold what the edit left there; the side put
+// back is saved with its own lines, and the lines of the side it leaves are taken.
+static EditResult _Editor_Replay(AuthorSession* session, std::vector<TrackEdit>* from, std::vector<TrackEdit>* to, bool backwards,
+                                 const char* what)
 {
-    if (from->empty()) return std::string("nothing to ") + what;
+    if (from->empty()) return _Editor_Refused(std::string("nothing to ") + what);
     TrackEdit edit = from->back();
-    const std::vector<track_key>& keys = backwards ? edit.before : edit.after;
+    const std::vector<track_key>& goal = backwards ? edit.before : edit.after;
+    const std::vector<track_key>& left = backwards ? edit.after : edit.before;
+    const TrackText* track = AuthorSession_FindTrack(*session, edit.track);
+    if (track == nullptr) return _Editor_Refused(std::string("cannot ") + what + ": the table has no track " + edit.track + " now");
+    std::set<int> rows = _Editor_ChangedRows(edit.before, edit.after);
+    if (!_Editor_SameKeys(_Editor_KeysAt(track->keys, rows, true), _Editor_KeysAt(left, rows, true)))
+        return _Editor_Refused(std::string("cannot ") + what + " on " + edit.track + ": its keys there have changed since");
+    std::vector<track_key> keys = _Editor_KeysAt(track->keys, rows, false);
+    for (const track_key& key : _Editor_KeysAt(goal, rows, true)) keys.push_back(key);
+    std::sort(keys.begin(), keys.end(), [](const track_key& a, const track_key& b) { return a.row < b.row; });
     const std::map<int, std::string>& lines = backwards ? edit.beforeLines : edit.afterLines;
     std::map<int, std::string>* taken = backwards ? &edit.afterLines : &edit.beforeLines;
     std::string error;
-    if (!AuthorSession_ReplaceKeys(session, edit.track, keys, lines, taken, &error)) return error;
+    if (!AuthorSession_ReplaceKeys(session, edit.track, keys, lines, taken, &error)) return _Editor_Refused(error);
     from->pop_back();
     to->push_back(edit);
-    return std::string(what) + " on " + edit.track;
+    return {true, std::string(what) + " on " + edit.track};
 }
 
-std::string TrackEditor_Undo(TrackEditor* editor, AuthorSession* session)
+EditResult TrackEditor_Undo(TrackEditor* editor, AuthorSession* session)
 {
     return _Editor_Replay(session, &editor->done, &editor->undone, true, "undo");
 }
 
-std::string TrackEditor_Redo(TrackEditor* editor, AuthorSession* session)
+EditResult TrackEditor_Redo(TrackEditor* editor, AuthorSession* session)
 {
     return _Editor_Replay(session, &editor->undone, &editor->done, false, "redo");
 }
@@ -169,20 +213,23 @@ void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, fl
     TrackText* track = _Editor_MutableTrack(editor, session);
     if (editor->dragKey < 0 || track == nullptr || track->keys.size() != editor->dragStart.size()) return;
     track_key& key = track->keys[editor->dragKey];
-    if (!editor->dragValueOnly) {
-        int lowest = editor->dragKey > 0 ? track->keys[editor->dragKey - 1].row + 1 : row;
-        int highest = editor->dragKey + 1 < static_cast<int>(track->keys.size()) ? track->keys[editor->dragKey + 1].row - 1 : row;
-        key.row = row < lowest ? lowest : row > highest ? highest : row;
+    if (editor->dragValueOnly) {
+        const float limit = 1e30f; // far inside what a float holds: the table reads back every such value
+        float clamped = std::max(-limit, std::min(limit, std::isfinite(value) ? value : key.value));
+        key.value = roundf(clamped * 1000.0f) / 1000.0f;
+        return;
     }
-    key.value = value;
+    int lowest = editor->dragKey > 0 ? track->keys[editor->dragKey - 1].row + 1 : 0;
+    int highest = editor->dragKey + 1 < static_cast<int>(track->keys.size()) ? track->keys[editor->dragKey + 1].row - 1 : INT_MAX;
+    key.row = std::max(lowest, std::min(highest, row));
 }
 
-std::string TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session)
+EditResult TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session)
 {
     TrackText* track = _Editor_MutableTrack(editor, session);
     if (editor->dragKey < 0 || track == nullptr || track->keys.size() != editor->dragStart.size()) {
         editor->dragKey = -1;
-        return "";
+        return {true, ""};
     }
     std::vector<track_key> moved = track->keys;
     track->keys = editor->dragStart; // the table's text still says these; the edit saves the moved ones

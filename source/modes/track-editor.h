@@ -3,8 +3,9 @@
 // before it, or step; an existing key keeps its type), the key's interpolation cycled, the key
 // deleted, or a key dragged on the timeline to another row and value (never onto or past another
 // key). Every edit is saved to the table at once (AuthorSession_ReplaceKeys: only the lines of its
-// keys change) and can be undone and redone for the whole run; an undo puts back the very lines the
-// edit took. Edits apply to the table as it is now, a save from a text editor included.
+// keys change) and can be undone and redone for the whole run. An undo reverses only the keys its
+// edit changed, in the table as it is now (saves from a text editor kept), and puts back the very
+// lines the edit took; where those keys have changed since, it is refused rather than overwrite them.
 #pragma once
 #include <map>
 #include <string>
@@ -18,10 +19,17 @@ struct TrackEdit {
     std::map<int, std::string> beforeLines, afterLines; // by row: the exact lines each side had
 };
 
+// What an edit did, or why it was refused or failed, as one line.
+struct EditResult {
+    bool done;
+    std::string said;
+};
+
 struct TrackEditor {
     std::string selected;            // the selected track's name
     bool typing = false;
     std::string typed;
+    int typedRow = 0;                // where typing began: the row the typed value goes to
     std::vector<TrackEdit> done, undone;
     int dragKey = -1;                // the key being dragged, -1 for none
     bool dragValueOnly = false;
@@ -31,16 +39,18 @@ struct TrackEditor {
 // Selection
 void TrackEditor_SelectFirst(TrackEditor* editor, const AuthorSession& session);
 void TrackEditor_SelectNext(TrackEditor* editor, const AuthorSession& session, int step); // +1 next, -1 previous, in table order
-std::string TrackEditor_Prompt(const TrackEditor& editor, int row); // the typing prompt for the overlay, "" when not typing
+std::string TrackEditor_Prompt(const TrackEditor& editor); // the typing prompt for the overlay, "" when not typing
 
-// Edits at a row; each returns what it did, or why not, as one line
-std::string TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int row, const std::string& typed);
-std::string TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row);
-std::string TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, int row);
-std::string TrackEditor_Undo(TrackEditor* editor, AuthorSession* session);
-std::string TrackEditor_Redo(TrackEditor* editor, AuthorSession* session);
+// Edits at a row
+EditResult TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int row, const std::string& typed);
+EditResult TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row);
+EditResult TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, int row);
+EditResult TrackEditor_Undo(TrackEditor* editor, AuthorSession* session);
+EditResult TrackEditor_Redo(TrackEditor* editor, AuthorSession* session);
 
-// Dragging a key: the show follows every move; the release is one edit
+// Dragging a key: in time (its value kept), or with valueOnly in value (finite, in steps of 0.001);
+// rows stay at 0 or after, between the key's neighbours. The show follows every move; the release is
+// one edit, and a release where the key started (a click) is none.
 bool TrackEditor_DragStart(TrackEditor* editor, AuthorSession* session, int key, bool valueOnly);
 void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, float value);
-std::string TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session);
+EditResult TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session);

@@ -106,9 +106,9 @@ static void _GlutInput_Pointer(vrel_PointerEvent event, int x, int y)
 void keyboardDown(unsigned char key, int, int)
 {
     modifiers_ = _GlutInput_ReadModifiers();
+    if (keyCallback_ != nullptr && keyCallback_(key)) return;
     _GlutInput_SetButton(_GlutInput_Lookup(characterKeys, key), true);
     _GlutInput_SetStick(key, true);
-    if (keyCallback_ != nullptr) keyCallback_(key);
 }
 
 void keyboardUp(unsigned char key, int, int)
@@ -120,8 +120,8 @@ void keyboardUp(unsigned char key, int, int)
 void specialKeyDown(int key, int, int)
 {
     modifiers_ = _GlutInput_ReadModifiers();
+    if (keyCallback_ != nullptr && keyCallback_(key + SPECIAL_KEY_OFFSET)) return;
     _GlutInput_SetButton(_GlutInput_Lookup(specialKeys, key), true);
-    if (keyCallback_ != nullptr) keyCallback_(key + SPECIAL_KEY_OFFSET);
 }
 void specialKeyUp(int key, int, int) { _GlutInput_SetButton(_GlutInput_Lookup(specialKeys, key), false); }
 

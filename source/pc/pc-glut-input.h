@@ -5,7 +5,7 @@
 #include "vrel/vrel-system.h"
 
 void GlutInput_SetController(WiiController* controller); // the controller the callbacks feed
-void GlutInput_SetKeyCallback(vrel_KeyCallback callback); // told of every key press after the controller
+void GlutInput_SetKeyCallback(vrel_KeyCallback callback); // told of every key press first; a key it takes does not reach the controller
 void GlutInput_SetPointerCallback(vrel_PointerCallback callback); // told of the left button's press, drags and release
 int GlutInput_GetKeyModifiers();                          // as GLUT reported them at the latest key or button event
 

@@ -1,0 +1,200 @@
+// The editor's write-back with a second writer on the same table: a text editor saving by rename
+// and in place, a broken save, an undo in the text editor, the table reached through a symbolic link
+// or with a second hard link. Every save of both writers ends up in the file; nothing the text editor
+// wrote is lost or changed where the editor did not edit.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "modes/author-session.h"
+#include "modes/track-editor.h"
+#include "process.h"
+
+static const char* const TABLE =
+    "# a comment the editor must keep\n"
+    "flash\n"
+    "        0  0            step\n"
+    "       16  1            ramp\n"
+    "\n"
+    "# the glow's own comment\n"
+    "glow\n"
+    "        0  0.5          linear\n";
+
+enum TableKind { PlainTable, SymlinkedTable, HardLinkedTable };
+
+// The author's text editor: it writes the file it was opened on, by rename or in place.
+struct TextEditor {
+    std::string path;
+    bool byRename = true;
+    void Save(const std::string& text) const
+    {
+        if (!byRename) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+            return;
+        }
+        std::ofstream(path + ".swp", std::ios::binary) << text;
+        ASSERT_EQ(rename((path + ".swp").c_str(), path.c_str()), 0);
+    }
+    std::string Text() const { return ReadFile(path); }
+    void Replace(const std::string& from, const std::string& to) const
+    {
+        std::string text = Text();
+        size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " in\n" << text;
+        Save(text.replace(at, from.size(), to));
+    }
+};
+
+class TwoWriters : public ::testing::TestWithParam<TableKind> {
+protected:
+    void SetUp() override
+    {
+        folder = MakeTempDir();
+        ASSERT_TRUE(RunShell("mkdir -p '" + folder + "/real'"));
+        std::string file = folder + "/real/show.tracks";
+        std::ofstream(file) << TABLE;
+        table = file;
+        outside.path = file;
+        if (GetParam() == SymlinkedTable) {
+            table = folder + "/show.tracks";
+            ASSERT_EQ(symlink("real/show.tracks", table.c_str()), 0);
+        }
+        if (GetParam() == HardLinkedTable) {
+            outside.path = folder + "/other-name.tracks";
+            outside.byRename = false; // a rename would part the names itself
+            ASSERT_EQ(link(file.c_str(), outside.path.c_str()), 0);
+        }
+        ASSERT_TRUE(AuthorSession_Open(&session, table)) << session.error;
+    }
+    void TearDown() override { RunShell("rm -rf '" + folder + "'"); }
+
+    // What author mode does every frame: a save the watch reports is reloaded.
+    void Poll()
+    {
+        if (AuthorSession_TableChanged(&session)) AuthorSession_Reload(&session);
+    }
+    EditResult Set(const char* track, int row, const char* value)
+    {
+        editor.selected = track;
+        return TrackEditor_SetValue(&editor, &session, row, value);
+    }
+    std::string Key(const char* track, int row)
+    {
+        const TrackText* text = AuthorSession_FindTrack(session, track);
+        if (text == nullptr) return "no track";
+        for (const track_key& key : text->keys)
+            if (key.row == row) return TrackTable_FormatValue(key.value) + " " + TrackTable_TypeName(key.type);
+        return "none";
+    }
+
+    std::string folder, table;
+    TextEditor outside;
+    AuthorSession session;
+    TrackEditor editor;
+};
+
+TEST_P(TwoWriters, EverySaveOfBothWritersIsKept)
+{
+    // The editor's save reaches every name of the file; its own save reloads as no news.
+    ASSERT_TRUE(Set("flash", 8, "0.25").done);
+    EXPECT_NE(outside.Text().find("        8  0.25         step\n"), std::string::npos) << outside.Text();
+    Poll();
+    EXPECT_EQ(session.error, "");
+
+    // A save by the text editor is reloaded, and the next edit goes over it.
+    outside.Replace("0  0.5          linear", "0  0.75         linear");
+    Poll();
+    EXPECT_EQ(Key("glow", 0), "0.75 linear");
+    editor.selected = "glow";
+    ASSERT_TRUE(TrackEditor_CycleType(&editor, &session, 0).done);
+    EXPECT_NE(outside.Text().find("        0  0.75         smooth\n"), std::string::npos) << outside.Text();
+
+    // A save the watch has not reported yet: the edit is refused and the save loaded; done again, it goes over it.
+    outside.Replace("# a comment the editor must keep\n", "# a comment the editor must keep\n# and a second one\n");
+    EditResult refused = Set("flash", 32, "2");
+    EXPECT_FALSE(refused.done);
+    EXPECT_NE(refused.said.find("saved from outside"), std::string::npos) << refused.said;
+    ASSERT_TRUE(Set("flash", 32, "2").done);
+    EXPECT_NE(outside.Text().find("# and a second one\n"), std::string::npos) << outside.Text();
+
+    // A broken save stays byte for byte until the author mends it; no edit is saved over it.
+    std::string broken = outside.Text() + "       40  sixty        step\n";
+    outside.Save(broken);
+    Poll();
+    EXPECT_NE(session.error, "");
+    EditResult overBroken = Set("flash", 48, "3");
+    EXPECT_FALSE(overBroken.done);
+    EXPECT_NE(overBroken.said.find("does not parse"), std::string::npos) << overBroken.said;
+    EXPECT_FALSE(TrackEditor_Undo(&editor, &session).done);
+    EXPECT_EQ(outside.Text(), broken);
+    outside.Replace("40  sixty", "40  60   ");
+    Poll();
+    EXPECT_EQ(session.error, "");
+    EXPECT_EQ(Key("glow", 40), "60 step");
+
+    // The text editor goes back to a text the editor itself saved earlier: that is news, and it shows.
+    std::string mended = outside.Text();
+    ASSERT_TRUE(Set("glow", 8, "1").done);
+    outside.Save(mended);
+    Poll();
+    EXPECT_EQ(Key("glow", 8), "none");
+
+    // An undo takes back only its own keys, in the table as it is now: a later outside save to the
+    // same track stays. Where the outside save changed the undone key itself, the undo is refused.
+    ASSERT_TRUE(Set("flash", 56, "5").done);
+    outside.Replace("16  1            ramp", "16  0.5          ramp");
+    Poll();
+    ASSERT_TRUE(TrackEditor_Undo(&editor, &session).done);
+    EXPECT_EQ(Key("flash", 56), "none");
+    EXPECT_EQ(Key("flash", 16), "0.5 ramp");
+    ASSERT_TRUE(TrackEditor_Redo(&editor, &session).done);
+    EXPECT_EQ(Key("flash", 56), "5 ramp");
+    outside.Replace("56  5 ", "56  6 ");
+    Poll();
+    std::string before = outside.Text();
+    EditResult undo = TrackEditor_Undo(&editor, &session);
+    EXPECT_FALSE(undo.done);
+    EXPECT_NE(undo.said.find("changed since"), std::string::npos) << undo.said;
+    EXPECT_EQ(outside.Text(), before);
+
+    // Every save of both is in the file, and the lines the editor did not edit are as written.
+    std::string text = ReadFile(table);
+    for (const char* line : {"# a comment the editor must keep\n# and a second one\n", "# the glow's own comment\nglow\n",
+                             "        8  0.25         step\n", "       16  0.5          ramp\n", "       32  2 ",
+                             "        0  0.75         smooth\n", "       40  60           step\n", "       56  6 "})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    if (GetParam() == HardLinkedTable) EXPECT_EQ(ReadFile(outside.path), text) << "the two names stay one file";
+}
+
+static std::string KindName(const ::testing::TestParamInfo<TableKind>& kind)
+{
+    static const char* const names[] = {"Plain", "Symlinked", "HardLinked"};
+    return names[kind.param];
+}
+INSTANTIATE_TEST_SUITE_P(Tables, TwoWriters, ::testing::Values(PlainTable, SymlinkedTable, HardLinkedTable), KindName);
+
+// A link pointed at another table is followed: the show plays the new one, and edits go to it.
+TEST(SymlinkedTable, ALinkPointedElsewhereIsFollowed)
+{
+    std::string folder = MakeTempDir();
+    std::ofstream(folder + "/a.tracks") << "glow\n        0  1            step\n";
+    std::ofstream(folder + "/b.tracks") << "glow\n        0  2            step\n";
+    std::string table = folder + "/show.tracks";
+    ASSERT_EQ(symlink("a.tracks", table.c_str()), 0);
+    AuthorSession session;
+    ASSERT_TRUE(AuthorSession_Open(&session, table));
+    ASSERT_TRUE(RunShell("ln -sfn b.tracks '" + table + "'"));
+    EXPECT_TRUE(AuthorSession_TableChanged(&session));
+    EXPECT_EQ(AuthorSession_Reload(&session), ReloadParsed);
+    ASSERT_EQ(session.table.size(), 1u);
+    EXPECT_EQ(session.table[0].keys[0].value, 2.0f);
+    // A save to the new target is seen there.
+    std::ofstream(folder + "/b.tracks") << "glow\n        0  3            step\n";
+    EXPECT_TRUE(AuthorSession_TableChanged(&session));
+    EXPECT_EQ(AuthorSession_Reload(&session), ReloadParsed);
+    EXPECT_EQ(session.table[0].keys[0].value, 3.0f);
+    RunShell("rm -rf '" + folder + "'");
+}
