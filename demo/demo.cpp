@@ -43,7 +43,7 @@ void Demo::Init()
     font = Font_GetDebugFont();
     logoImage = LoadImage(LOGO_PATH, vrx::Nearest);
     palette = Palette_Create(islandColors, 16);
-    if (!SyncPlayer_Init(music, BEATS_PER_MINUTE, ROWS_PER_BEAT)) vrel_DoProgramExit();
+    if (!SyncPlayer_Init(music, BEATS_PER_MINUTE, ROWS_PER_BEAT)) vrel_DoProgramExitWithStatus(1); // no soundtrack: told above
     SyncPlayer_StartSync();
     srand(LAYOUT_SEED);
     cubePositions = _Demo_RandomLayout(DEMO_CUBE_COUNT, 100.0f, 100.0f, 10.0f);
@@ -65,4 +65,5 @@ void Demo::Draw()
     glLoadIdentity();
 }
 
-bool Demo::WantQuit() { return currentScene == SCENE_END; }
+// Asked after each update: the show ends in the update that reaches its end row, before drawing it.
+bool Demo::WantQuit() { return music != nullptr && SyncPlayer_Int(scene) == SCENE_END; }

@@ -24,7 +24,7 @@ void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Call
 bool Platform_InitOffscreen(const char* platformName, vrx::ScreenAspect aspect, int width,
                             int height); // a GL context drawing into a width x height offscreen target (no window shown, no audio); false, told on stderr, without one
 void Platform_EndOffscreenFrame(double seconds); // offscreen: the time base moves to seconds and the controller's frame ends
-[[noreturn]] void Platform_DoProgramExit();      // the one exit path, status 0
+[[noreturn]] void Platform_DoProgramExit(int status); // the one exit path
 void Platform_CheckLeaks();                      // sanitizer builds: the leak check, now
 
 // Queries

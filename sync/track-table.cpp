@@ -124,6 +124,7 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
     while (std::getline(in, line)) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back(); // a table saved with CRLF line ends
+        if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3); // a byte-order mark some editors write
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         if (start == 0) {
@@ -208,11 +209,18 @@ std::string TrackTable_ReplaceKeys(const std::string& text, const TrackText& tra
         ++old;
         if (!oldFirst) ++next;
     }
+    // A last line without its end is edited as if it had the table's own (CRLF or LF), which the
+    // text's new last line then goes without.
+    bool lastHasEnd = text.empty() || text.back() == '\n';
+    if (!lastHasEnd && crlf && !lines.empty()) lines.back() += '\r';
     std::string edited;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!removed[i]) edited += lines[i] + "\n";
         for (const std::string& line : insertedAfter[i]) edited += line + "\n";
     }
-    if (!text.empty() && text.back() != '\n' && !edited.empty()) edited.pop_back(); // a last line without its end keeps it so
+    if (!lastHasEnd && !edited.empty()) {
+        edited.pop_back();
+        if (crlf && !edited.empty() && edited.back() == '\r') edited.pop_back();
+    }
     return edited;
 }

@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "modes/author-session.h"
@@ -196,5 +198,53 @@ TEST(SymlinkedTable, ALinkPointedElsewhereIsFollowed)
     EXPECT_TRUE(AuthorSession_TableChanged(&session));
     EXPECT_EQ(AuthorSession_Reload(&session), ReloadParsed);
     EXPECT_EQ(session.table[0].keys[0].value, 3.0f);
+    RunShell("rm -rf '" + folder + "'");
+}
+
+// Values and rows an edit cannot store are refused with the reason, never stored as something else;
+// a drag moves in time and keeps the value, a Shift drag changes the value within what the table
+// reads back, rows stay at 0 or after, and a click that moves nothing is no edit.
+TEST(EditorLimits, ValuesRowsAndClicks)
+{
+    std::string folder = MakeTempDir();
+    std::string table = folder + "/show.tracks";
+    std::ofstream(table) << "glow\n        2  10           linear\n        9  3e+38        step\n";
+    AuthorSession session;
+    ASSERT_TRUE(AuthorSession_Open(&session, table));
+    TrackEditor editor;
+    editor.selected = "glow";
+    for (const char* typed : {"1e39", "-1e39", "1e-50"}) {
+        EditResult result = TrackEditor_SetValue(&editor, &session, 4, typed);
+        EXPECT_FALSE(result.done) << typed;
+        EXPECT_NE(result.said.find("out of range"), std::string::npos) << result.said;
+    }
+    std::string before = ReadFile(table);
+
+    // A click: pressed and let go where it was.
+    ASSERT_TRUE(TrackEditor_DragStart(&editor, &session, 0, false));
+    TrackEditor_DragTo(&editor, &session, 2, 0.0f);
+    EditResult click = TrackEditor_DragEnd(&editor, &session);
+    EXPECT_TRUE(click.said.empty()) << click.said;
+    EXPECT_EQ(ReadFile(table), before);
+    EXPECT_TRUE(editor.done.empty()) << "no undo step";
+
+    // In time, to a row before 0: it stops at 0 with its value.
+    ASSERT_TRUE(TrackEditor_DragStart(&editor, &session, 0, false));
+    TrackEditor_DragTo(&editor, &session, -7, 55.0f);
+    ASSERT_TRUE(TrackEditor_DragEnd(&editor, &session).done);
+    EXPECT_NE(ReadFile(table).find("        0  10           linear\n"), std::string::npos) << ReadFile(table);
+
+    // In value, far up: finite, and the table still reads.
+    ASSERT_TRUE(TrackEditor_DragStart(&editor, &session, 1, true));
+    TrackEditor_DragTo(&editor, &session, 9, std::numeric_limits<float>::infinity());
+    TrackEditor_DragTo(&editor, &session, 9, 3.4e38f);
+    ASSERT_TRUE(TrackEditor_DragEnd(&editor, &session).done);
+    std::vector<TrackText> reread;
+    std::string error;
+    EXPECT_TRUE(TrackTable_Read(table.c_str(), &reread, &error)) << error;
+    ASSERT_EQ(AuthorSession_FindTrack(session, "glow")->keys.size(), 2u);
+    float value = AuthorSession_FindTrack(session, "glow")->keys[1].value;
+    EXPECT_TRUE(std::isfinite(value));
+    EXPECT_LE(value, 1e30f);
     RunShell("rm -rf '" + folder + "'");
 }

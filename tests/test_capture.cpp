@@ -2,6 +2,8 @@
 // bytes on a second run, a video ffprobe confirms, and its option errors.
 #include <GL/gl.h>
 
+#include <fstream>
+
 
 #include "capture.h"
 #include "demo.h"
@@ -117,7 +119,8 @@ TEST(CaptureOptions, BadOptionsAndAMissingEncoder)
         EXPECT_NE(result.err.find("usage: " + std::string(VANTORE)), std::string::npos) << options[2] << result.err;
     }
     ProcessResult backwards = Capture({"--png", ScratchDir() + "/never", "--from", "100", "--to", "50"});
-    EXPECT_EQ(backwards.exitStatus, 1);
+    EXPECT_EQ(backwards.exitStatus, 2) << "a usage error";
+    EXPECT_NE(backwards.err.find("usage: "), std::string::npos) << backwards.err;
     EXPECT_NE(backwards.err.find("--to (50) must lie after --from (100)"), std::string::npos) << backwards.err;
     ProcessResult help = Capture({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
@@ -158,7 +161,7 @@ TEST(CaptureVideo, FfmpegThatCannotFinishIsReportedNotASignal)
 {
     std::string video = ScratchDir() + "/odd.mp4";
     ProcessResult odd = Capture({"--capture", video, "--size", "641x481", "--from", "0", "--to", "8"});
-    EXPECT_EQ(odd.exitStatus, 1) << odd.err;
+    EXPECT_EQ(odd.exitStatus, 2) << "a usage error" << odd.err;
     EXPECT_NE(odd.err.find("needs an even width and height (H.264), not 641x481; use --size 642x482"), std::string::npos) << odd.err;
 
     ProcessResult nowhere = Capture({"--capture", ScratchDir() + "/no/such/folder/a.mp4", "--from", "0", "--to", "8"});
@@ -173,4 +176,43 @@ TEST(CaptureVideo, FfmpegThatCannotFinishIsReportedNotASignal)
                                  {"PATH=" + bin + ":/usr/bin:/bin"});
     EXPECT_EQ(quit.exitStatus, 1) << quit.err;
     EXPECT_NE(quit.err.find("ffmpeg stopped with status 3 before the video was finished"), std::string::npos) << quit.err;
+}
+
+// The PNG folder is checked before the show starts: a folder of an earlier capture is refused (no
+// old frame may be left among new ones), a plain file is no folder; and a range after the show's end
+// is a usage error, not a frame the show never drew.
+TEST(CapturePng, AFolderOfOldFramesAFileAndARangeAfterTheEndAreRefused)
+{
+    std::string old = ScratchDir() + "/old-frames";
+    ASSERT_TRUE(RunShell("mkdir -p '" + old + "' && echo a > '" + old + "/000031.png' && echo b > '" + old + "/soundtrack.wav'"));
+    ProcessResult mixed = Capture({"--png", old, "--from", "240", "--to", "248", "--fps", "8", "--size", "64x48"});
+    EXPECT_EQ(mixed.exitStatus, 1);
+    EXPECT_NE(mixed.err.find("holds frames of an earlier capture"), std::string::npos) << mixed.err;
+    EXPECT_EQ(ReadFile(old + "/000031.png"), "a\n");
+    EXPECT_FALSE(RunShell("test -e '" + old + "/000000.png'"));
+
+    std::string file = ScratchDir() + "/a-file";
+    std::ofstream(file) << "not a folder";
+    ProcessResult plain = Capture({"--png", file, "--from", "240", "--to", "248", "--fps", "8", "--size", "64x48"});
+    EXPECT_EQ(plain.exitStatus, 1);
+    EXPECT_NE(plain.err.find(file + " is not a folder"), std::string::npos) << plain.err;
+
+    std::string late = ScratchDir() + "/after-the-end";
+    ProcessResult after = Capture({"--png", late, "--from", "420", "--to", "430", "--fps", "8", "--size", "64x48"});
+    EXPECT_EQ(after.exitStatus, 2);
+    EXPECT_NE(after.err.find("nothing to capture from row 420"), std::string::npos) << after.err;
+    EXPECT_NE(after.err.find("the show has ended itself by row 420"), std::string::npos) << after.err;
+    EXPECT_FALSE(RunShell("test -e '" + late + "/000000.png'"));
+}
+
+// A capture that ends where the show ends itself keeps every frame before that row (the show ends
+// in the update that reaches row 416), and its soundtrack covers them: rows x fps / rows per second.
+TEST(CapturePng, TheShowsOwnEndKeepsEveryFrameBeforeIt)
+{
+    std::string folder = ScratchDir() + "/to-the-end";
+    ProcessResult result = Capture({"--png", folder, "--from", "400", "--fps", "8", "--size", "64x48"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("16 frames written"), std::string::npos) << "rows 400 to 415 at a frame a row\n" << result.out;
+    EXPECT_TRUE(RunShell("test -f '" + FramePath(folder, 15) + "' && ! test -e '" + FramePath(folder, 16) + "'"));
+    EXPECT_NEAR(static_cast<double>(ReadFile(folder + "/soundtrack.wav").size()), 44 + 2.0 * 44100 * 4, 8);
 }

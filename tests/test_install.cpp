@@ -198,7 +198,8 @@ static long Brightness(PNGFile* picture)
 }
 
 // The editor inside the show, driven by keys and the mouse: select flash, set a key at row 16, cycle
-// its type, delete it, undo all three, drag a key on the timeline, and an outside save in between.
+// its type, delete it, undo all three, drag a key on the timeline (in time: its value stays), and an
+// outside save in between.
 TEST_F(InstalledTemplate, AuthorModeEditsTheTableWhereTheAuthorSeesIt)
 {
     std::string table = work + "/edit.tracks";
@@ -237,7 +238,8 @@ TEST_F(InstalledTemplate, AuthorModeEditsTheTableWhereTheAuthorSeesIt)
     EXPECT_EQ(ReadFile(work + "/t-undone"), original) << "three undos give back the table byte for byte";
 
     std::string dragged = ReadFile(work + "/t-dragged");
-    EXPECT_NE(dragged.find("\n       18  0.0"), std::string::npos) << "the key lands on the row under the pointer:\n" << dragged;
+    EXPECT_NE(dragged.find("\n       18  0.1          step\n"), std::string::npos)
+        << "the key lands on the row under the pointer, its value kept:\n" << dragged;
     EXPECT_EQ(dragged.find("\n       20  "), std::string::npos) << dragged;
 
     std::string after = ReadFile(work + "/t-after-outside");

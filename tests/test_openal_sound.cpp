@@ -130,7 +130,7 @@ TEST_F(SoundTest, RefusedAndMissingFiles)
     EXPECT_EQ(out.find("did not find"), std::string::npos) << out;
     EXPECT_EQ(err.rfind("Sound_Load: cannot read " + text + ": ", 0), 0u) << err;
     out = CaptureStdout([] { EXPECT_EQ(Sound_Load("/nonexistent/x.wav"), nullptr); });
-    EXPECT_NE(out.find("Assert failed! source/pc/pc-sound:"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Assert failed!"), std::string::npos) << "a missing file is told, never asked about";
     EXPECT_NE(out.find("Sound_Load did not find /nonexistent/x.wav"), std::string::npos) << out;
 
     // A well-formed file with no samples is refused.

@@ -216,7 +216,7 @@ TEST(PngBadInput, TextFileAndMissingPath)
     EXPECT_EQ(png, nullptr);
     out = CaptureStdout([&] { png = PNG_ReadFile("/nonexistent/picture.png"); });
     EXPECT_EQ(png, nullptr);
-    EXPECT_NE(out.find("Assert failed! source/cross/vrel-png:"), std::string::npos);
+    EXPECT_EQ(out.find("Assert failed!"), std::string::npos) << "a missing file is told, never asked about";
     EXPECT_NE(out.find("PNG_ReadFile did not find /nonexistent/picture.png\n"), std::string::npos);
     Log_SetLevel(1);
 }

@@ -42,6 +42,10 @@ TEST(TrackTableEdit, OnlyTheChangedKeysLinesAreTouched)
     const std::string crlf = "flash\r\n  0 1 ramp\r\n";
     EXPECT_EQ(TrackTable_ReplaceKeys(crlf, Parse(crlf)[0], {{0, 1, KEY_RAMP}, {4, 0, KEY_STEP}}, {}, &replaced),
               "flash\r\n  0 1 ramp\r\n        4  0            step\r\n");
+    // ... also when its last line has no end: the old last line gets CRLF, the new one none.
+    const std::string crlfOpen = "flash\r\n  0 1 ramp";
+    EXPECT_EQ(TrackTable_ReplaceKeys(crlfOpen, Parse(crlfOpen)[0], {{0, 1, KEY_RAMP}, {4, 0, KEY_STEP}}, {}, &replaced),
+              "flash\r\n  0 1 ramp\r\n        4  0            step");
 }
 
 // An undo hands the lines it took back as preferred lines: the table comes back byte for byte.
@@ -57,4 +61,13 @@ TEST(TrackTableEdit, PreferredLinesPutBackTheVeryBytes)
     std::map<int, std::string> stale = {{0, "  0 7 step"}};
     EXPECT_EQ(TrackTable_ReplaceKeys(edited, Parse(edited)[0], before.keys, stale, &putBack),
               "flash\n        0  1            ramp\n  8 0.1 step\n");
+}
+
+// A byte-order mark before the first track (as some editors save) is no part of its name.
+TEST(TrackTableParse, AByteOrderMarkIsSkipped)
+{
+    std::vector<TrackText> table = Parse("\xEF\xBB\xBF" "flash\r\n  0 1 ramp\r\n");
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].name, "flash");
+    EXPECT_EQ(table[0].keys.size(), 1u);
 }

@@ -75,11 +75,25 @@ TEST(VantoreRun, EscapeEndsItAtOnce)
     EXPECT_LT(result.seconds, 6.0);
 }
 
-TEST(VantoreRun, MissingSoundtrackEndsDuringInit)
+// Without its assets the show cannot start: the missing logo is told and drawn as a checkerboard,
+// the missing soundtrack is told and ends the run with status 1, in every run mode, never waiting at
+// a prompt.
+TEST(VantoreRun, MissingSoundtrackEndsDuringInitWithAFailure)
 {
     std::string empty = MakeTempDir();
+    for (const char* mode : {"", "--author"}) {
+        std::vector<std::string> arguments = {SHOW};
+        if (mode[0] != '\0') arguments.push_back(mode);
+        ProcessResult result = RunProcess(arguments, "", false, {"ALSOFT_DRIVERS=null"}, empty);
+        EXPECT_EQ(result.exitStatus, 1) << mode << result.err;
+        EXPECT_NE(result.out.find("PNG_ReadFile did not find assets/zuva_logo.png\n"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("a checkerboard takes the place of assets/zuva_logo.png\n"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("Music_Load did not find assets/tessarun_thx.ogg\n"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("Assert failed"), std::string::npos) << result.out;
+        EXPECT_LT(result.seconds, 10.0) << "no prompt waits for an answer";
+    }
     ProcessResult result = RunProcess({SHOW}, "", true, {"ALSOFT_DRIVERS=null"}, empty);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.out.find("Music_Load did not find assets/tessarun_thx.ogg\n"), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("No music pointer given to SyncPlayer\n"), std::string::npos) << result.err;
     EXPECT_TRUE(EndsWithExit(result.out));

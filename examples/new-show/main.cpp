@@ -9,7 +9,7 @@ static Show show;
 
 static void init()
 {
-    if (!show.Init()) vrel_DoProgramExit();
+    if (!show.Init()) vrel_DoProgramExitWithStatus(1); // why is told on the console
 }
 
 static void update()

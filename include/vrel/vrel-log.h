@@ -20,6 +20,7 @@ void _Log_Print(const char* text);             // printed whatever the level
 void Log_InfoF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log_WarningF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log_ErrorF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void _Log_PrintF(const char* format, ...) __attribute__((format(printf, 1, 2))); // printed whatever the level
 
 // Shared formatting buffer
 char* vrel_GetPrintfBuffer();                  // the 256-byte buffer behind every printf-style text function

@@ -30,9 +30,10 @@ typedef std::function<void()> vrel_Callback;
 void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
                      vrel_Callback update, vrel_Callback draw, u32 flags); // does not return while the program runs
 [[noreturn]] void vrel_DoProgramExit();                                    // logs "DoProgramExit", releases audio, exits 0
+[[noreturn]] void vrel_DoProgramExitWithStatus(int status);                // the same with the show's own status (1: it could not start)
 void vrel_CheckLeaks(); // AddressSanitizer builds: closes the audio device and the display, then checks for leaks (the exit
                         // path runs it; call it only on the way out); nothing otherwise
-void _vrel_SetExitHandler(void (*handler)()); // the run modes' say in an exit: called first by vrel_DoProgramExit, it may end the run its own way; null for none
+void _vrel_SetExitHandler(void (*handler)(int status)); // the run modes' say in an exit: called first by vrel_DoProgramExit, it may end the run its own way; null for none
 
 // Screen and time
 u16 vrel_GetScreenWidth();        // logical screen width, always 640

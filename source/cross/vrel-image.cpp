@@ -78,7 +78,10 @@ Image* Image_LoadFile(const char* path, vrx::TextureFilterModes filter)
 {
     Log_InfoF("Loading image %s\n", path);
     PNGFile* png = PNG_ReadFile(path);
-    if (png == nullptr) return Image_GenerateCheckerBoard();
+    if (png == nullptr) {
+        _Log_PrintF("a checkerboard takes the place of %s\n", path);
+        return Image_GenerateCheckerBoard();
+    }
     Image* image = Image_LoadPNG(png, filter);
     PNG_DeleteData(png);
     delete png;

@@ -38,5 +38,7 @@ void Log_Error(const char* text) { if (_Log_ErrorAllowed()) _Log_Print(text); }
 void Log_InfoF(const char* format, ...) { VREL_LOG_FORMATTED(_Log_InfoAllowed); }
 void Log_WarningF(const char* format, ...) { VREL_LOG_FORMATTED(_Log_WarningAllowed); }
 void Log_ErrorF(const char* format, ...) { VREL_LOG_FORMATTED(_Log_ErrorAllowed); }
+static bool _Log_Always() { return true; }
+void _Log_PrintF(const char* format, ...) { VREL_LOG_FORMATTED(_Log_Always); }
 
 char* vrel_GetPrintfBuffer() { return printfBuffer; }

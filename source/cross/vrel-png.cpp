@@ -6,10 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "vrel/vrel-assert.h"
 #include "vrel/vrel-log.h"
 
-static const char* const SOURCE_PATH = "source/cross/vrel-png";
 
 struct PNGColorTypeRow {
     int colorType;
@@ -42,7 +40,7 @@ PNGFile* PNG_ReadFile(const char* path)
 {
     FILE* file = fopen(path, "rb");
     if (file == nullptr) {
-        VREL_ASSERT_FAILF(SOURCE_PATH, "PNG_ReadFile did not find %s\n", path);
+        _Log_PrintF("PNG_ReadFile did not find %s\n", path); // a missing file is the input's fault: told, never asked about
         return nullptr;
     }
     PNGFile* png = _PNG_ReadFilePointer(file);

@@ -11,15 +11,17 @@ void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Ca
     Platform_Init(platformName, aspect, init, update, draw, flags);
 }
 
-static void (*exitHandler)() = nullptr;
+static void (*exitHandler)(int status) = nullptr;
 
-void _vrel_SetExitHandler(void (*handler)()) { exitHandler = handler; }
+void _vrel_SetExitHandler(void (*handler)(int status)) { exitHandler = handler; }
 
-void vrel_DoProgramExit()
+void vrel_DoProgramExitWithStatus(int status)
 {
-    if (exitHandler != nullptr) exitHandler();
-    Platform_DoProgramExit();
+    if (exitHandler != nullptr) exitHandler(status);
+    Platform_DoProgramExit(status);
 }
+
+void vrel_DoProgramExit() { vrel_DoProgramExitWithStatus(0); }
 void vrel_CheckLeaks() { Platform_CheckLeaks(); }
 
 u16 vrel_GetScreenWidth() { return Platform_GetSingleton()->screenWidth; }

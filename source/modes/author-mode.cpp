@@ -3,8 +3,13 @@
 // track's value, a timeline of the selected track over the music's waveform, editing of that track
 // where the author sees it (each edit saved to the table at once, undoable), and "2" to write the
 // tracks out as track files and generated source.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "author-session.h"
@@ -88,10 +93,11 @@ static void _TellEdit(const EditResult& result)
 static void _WriteOut()
 {
     std::string error;
-    if (!AuthorSession_WriteOut(author.session, author.options.out, &error)) return _TellEdit({false, error});
+    if (!AuthorSession_WriteOut(author.options.out, &error)) return _TellEdit({false, error});
+    int trackCount = 0;
+    RunModes_CompiledTracks(&trackCount);
     char said[256];
-    snprintf(said, sizeof(said), "wrote %zu track files and sync_tracks.h/.cpp to %s", author.session.table.size(),
-             author.options.out.c_str());
+    snprintf(said, sizeof(said), "wrote %d track files and sync_tracks.h/.cpp to %s", trackCount, author.options.out.c_str());
     _TellEdit({true, said});
 }
 
@@ -207,9 +213,10 @@ static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
 // ---------------------------------------------------------------------------------------------
 // The show's end: where the show would exit, the author is left at its end to look and go back
 
-static void _Author_OnExit()
+// A show that fails (a status of its own) ends the run with it.
+static void _Author_OnExit(int status)
 {
-    if (!author.quitting && author.inShowUpdate) throw ShowEnded();
+    if (status == 0 && !author.quitting && author.inShowUpdate) throw ShowEnded();
 }
 
 static void _Author_HoldAtTheEnd()
@@ -284,6 +291,13 @@ int AuthorMode_Run(const RunOptions& options, const ShowCallbacks& show)
     author.options = options;
     author.show = show;
     if (author.options.table.empty()) author.options.table = RunModes_TablePath();
+    // A table that is not there yet may be written during the run; a folder or an unreadable file is a mistake.
+    struct stat info;
+    const char* table = author.options.table.c_str();
+    if (stat(table, &info) == 0 && (S_ISDIR(info.st_mode) || access(table, R_OK) != 0)) {
+        fprintf(stderr, "author: %s: %s; give the table file to author\n", table, S_ISDIR(info.st_mode) ? "a folder" : strerror(errno));
+        return 2;
+    }
     vrel_SetAssertPrompts(false);
     // A window, straight into the show: the author looks at it beside an editor.
     u32 flags = show.flags & ~static_cast<u32>(FlagFullScreen | FlagSplashScreen | FlagHoldA);

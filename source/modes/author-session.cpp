@@ -390,15 +390,21 @@ static bool _Author_MakeFolder(const std::string& folder)
     return true;
 }
 
-bool AuthorSession_WriteOut(const AuthorSession& session, const std::string& folder, std::string* error)
+bool AuthorSession_WriteOut(const std::string& folder, std::string* error)
 {
     if (!_Author_MakeFolder(folder)) {
         *error = folder + ": cannot make the folder";
         return false;
     }
+    // The tracks the show plays: the table's keys where it has the track, the built-in ones otherwise.
+    int trackCount = 0;
+    const vrel_CompiledTrack* compiled = RunModes_CompiledTracks(&trackCount);
+    if (trackCount == 0) {
+        *error = "the show has no tracks to write";
+        return false;
+    }
     std::vector<sync_track> tracks;
-    for (const TrackText& text : session.table)
-        tracks.push_back({text.name.c_str(), const_cast<track_key*>(text.keys.data()), static_cast<int>(text.keys.size())});
+    for (int i = 0; i < trackCount; ++i) tracks.push_back({compiled[i].name, (*compiled[i].track)->keys, (*compiled[i].track)->num_keys});
     for (const sync_track& track : tracks) {
         if (sync_save_track_in(folder.c_str(), "sync", &track) != 0) {
             *error = folder + ": cannot write the track file of " + track.name;

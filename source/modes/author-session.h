@@ -66,4 +66,4 @@ void AuthorSession_KeepInLoop(const AuthorSession& session); // back to the loop
 void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& selected,
                                const std::string& prompt); // row, time, every track's value (the selected one marked), the prompt, a table error
 const char* AuthorSession_OverlayTrackAt(const AuthorSession& session, vec2 point); // the track whose overlay line is under the point, or null
-bool AuthorSession_WriteOut(const AuthorSession& session, const std::string& folder, std::string* error); // track files and a generated pair
+bool AuthorSession_WriteOut(const std::string& folder, std::string* error); // the tracks the show plays, as track files and a generated pair

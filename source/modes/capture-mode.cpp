@@ -4,6 +4,7 @@
 // window, and opens no audio device: the music keeps time on its silent clock.
 #include <GL/gl.h>
 #include <unistd.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -44,17 +45,51 @@ static bool _Capture_CheckVideo(const RunOptions& options, std::string* ffmpeg)
                         "ffmpeg), or capture a PNG sequence with --png DIR\n");
         return false;
     }
-    // H.264 in yuv420p halves both sizes for colour: ffmpeg refuses odd ones, after the start.
-    if (options.width % 2 != 0 || options.height % 2 != 0) {
-        fprintf(stderr, "capture: a video needs an even width and height (H.264), not %dx%d; use --size %dx%d, or --png "
-                        "DIR for frames of any size\n",
-                options.width, options.height, options.width + options.width % 2, options.height + options.height % 2);
-        return false;
-    }
     std::string folder = _FolderOf(options.video);
     if (access(folder.c_str(), W_OK) != 0) {
         fprintf(stderr, "capture: cannot write %s: its folder %s %s\n", options.video.c_str(), folder.c_str(),
-                errno == ENOENT ? "does not exist" : strerror(errno));
+                errno == ENOENT ? "does not exist" : (std::string("is not writable: ") + strerror(errno)).c_str());
+        return false;
+    }
+    return true;
+}
+
+// Whether a folder holds a frame sequence already (000000.png, ..., soundtrack.wav): new frames
+// among old ones would make a sequence no show ever drew.
+static bool _Capture_HoldsFrames(const std::string& folder)
+{
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return false;
+    bool holds = false;
+    while (const dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        bool frame = name.size() == 10 && name.compare(6, 4, ".png") == 0 &&
+                     name.find_first_not_of("0123456789") == 6;
+        holds = holds || frame || name == "soundtrack.wav";
+    }
+    closedir(listing);
+    return holds;
+}
+
+// The PNG folder: made when missing; a folder the frames can be written into, holding no earlier ones.
+static bool _Capture_CheckPngFolder(const std::string& folder)
+{
+    struct stat info;
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        fprintf(stderr, "capture: cannot make %s: %s\n", folder.c_str(), strerror(errno));
+        return false;
+    }
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        fprintf(stderr, "capture: %s is not a folder; give a folder for the frames\n", folder.c_str());
+        return false;
+    }
+    if (access(folder.c_str(), W_OK) != 0) {
+        fprintf(stderr, "capture: cannot write into %s: %s\n", folder.c_str(), strerror(errno));
+        return false;
+    }
+    if (_Capture_HoldsFrames(folder)) {
+        fprintf(stderr, "capture: %s holds frames of an earlier capture; give a new or empty folder (or remove them "
+                        "first), so that no old frame is left among the new ones\n", folder.c_str());
         return false;
     }
     return true;
@@ -62,16 +97,7 @@ static bool _Capture_CheckVideo(const RunOptions& options, std::string* ffmpeg)
 
 static bool _Capture_Prepare(const RunOptions& options, std::string* ffmpeg)
 {
-    if (options.toRow >= 0.0 && options.toRow <= options.fromRow) {
-        fprintf(stderr, "capture: --to (%g) must lie after --from (%g)\n", options.toRow, options.fromRow);
-        return false;
-    }
-    if (options.pngFolder.empty()) {
-        if (!_Capture_CheckVideo(options, ffmpeg)) return false;
-    } else if (mkdir(options.pngFolder.c_str(), 0777) != 0 && errno != EEXIST) {
-        fprintf(stderr, "capture: cannot make %s: %s\n", options.pngFolder.c_str(), strerror(errno));
-        return false;
-    }
+    if (options.pngFolder.empty() ? !_Capture_CheckVideo(options, ffmpeg) : !_Capture_CheckPngFolder(options.pngFolder)) return false;
     const char* display = getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
         fprintf(stderr, "capture: needs a display; run it under X or with xvfb-run\n");
@@ -84,7 +110,7 @@ static bool _Capture_Prepare(const RunOptions& options, std::string* ffmpeg)
 // The show, started offscreen
 
 // Wherever the show asks to exit (its init failing, or its own end from update), the capture decides.
-static void _Capture_OnExit() { throw ShowEnded(); }
+static void _Capture_OnExit(int) { throw ShowEnded(); }
 
 static bool _Capture_StartShow(const RunOptions& options, const ShowCallbacks& show)
 {
@@ -155,14 +181,13 @@ static void _Capture_Read(std::vector<uint8_t>* pixels, int width, int height)
 
 // Draws the frames until the range ends or the show ends itself; returns the frames handed to writer.
 // Each frame is the show's update then its draw at the frame's row, as a tick and its display. The
-// last two frames are held back: when the show ends itself, a last frame that changed no pixel is
-// the one in which it saw its end and drew nothing new, and it is left out.
+// frames are those before the row where the show ended itself (the row of the update that ended it):
+// rows x fps / rows per second of them, counted as for --to.
 static int _Capture_Frames(const RunOptions& options, const ShowCallbacks& show, const FrameRange& range, FrameWriter& writer,
-                           bool* endedItself)
+                           bool* endedItself, double* endRow)
 {
     double rowsPerSecond = _SyncPlayer_GetSingleton()->rowsPerSecond;
     size_t frameBytes = static_cast<size_t>(options.width) * options.height * 3;
-    std::vector<uint8_t> previous, latest;
     int written = 0;
     auto started = std::chrono::steady_clock::now();
     *endedItself = false;
@@ -174,23 +199,15 @@ static int _Capture_Frames(const RunOptions& options, const ShowCallbacks& show,
             show.update();
         } catch (const ShowEnded&) {
             *endedItself = true;
+            *endRow = row;
             break;
         }
-        if (!previous.empty()) {
-            writer.Submit(std::move(previous));
-            ++written;
-        }
-        previous = std::move(latest);
-        latest = writer.TakeBuffer(frameBytes);
+        std::vector<uint8_t> pixels = writer.TakeBuffer(frameBytes);
         show.draw();
-        _Capture_Read(&latest, options.width, options.height);
-        _ShowProgress(written + 1, range.showEnds ? 0 : range.last - range.first, row, started);
-    }
-    bool blankLast = *endedItself && !previous.empty() && previous == latest;
-    for (std::vector<uint8_t>* frame : {&previous, &latest}) {
-        if (frame->empty() || (frame == &latest && blankLast)) continue;
-        writer.Submit(std::move(*frame));
+        _Capture_Read(&pixels, options.width, options.height);
+        writer.Submit(std::move(pixels));
         ++written;
+        _ShowProgress(written, range.showEnds ? 0 : range.last - range.first, row, started);
     }
     if (isatty(STDOUT_FILENO)) printf("\n");
     if (!*endedItself && range.showEnds)
@@ -218,7 +235,15 @@ static int _Capture_Run(const RunOptions& options, const ShowCallbacks& show, co
         },
         QUEUED_FRAMES);
     bool endedItself = false;
-    range.frameCount = _Capture_Frames(options, show, frames, writer, &endedItself);
+    double endRow = 0.0;
+    range.frameCount = _Capture_Frames(options, show, frames, writer, &endedItself, &endRow);
+    if (range.frameCount == 0 && endedItself) {
+        writer.Finish();
+        if (toVideo && !VideoOutput_Close(&video, &error)) unlink(options.video.c_str()); // no frame: no video
+        fprintf(stderr, "capture: nothing to capture from row %g: the show has ended itself by row %g; give an earlier "
+                        "--from\n", options.fromRow, endRow);
+        return 2;
+    }
     bool written = writer.Finish();
     if (toVideo)
         written = VideoOutput_Close(&video, &error) && written;

@@ -105,8 +105,12 @@ EditResult TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int
     const TrackText* track = _Editor_Track(*editor, *session, &why);
     if (track == nullptr) return _Editor_Refused(why);
     char* end = nullptr;
-    float value = strtof(typed.c_str(), &end);
-    if (typed.empty() || *end != '\0' || !std::isfinite(value)) return _Editor_Refused("not a number: '" + typed + "'");
+    double number = strtod(typed.c_str(), &end);
+    if (typed.empty() || *end != '\0' || !std::isfinite(number)) return _Editor_Refused("not a number: '" + typed + "'");
+    float value = static_cast<float>(number);
+    // A number a key cannot hold is refused as it is, never stored as something else (inf, or 0).
+    if (!std::isfinite(value) || (value == 0.0f && number != 0.0))
+        return _Editor_Refused("out of range for a key's value: '" + typed + "' (a float holds about 1e-38 to 3e38)");
     std::vector<track_key> keys = track->keys;
     int index = _Editor_KeyIndex(keys, row);
     if (index >= 0) {

@@ -153,6 +153,25 @@ static bool _Run_ParseMode(int argc, char** argv, RunOptions* options, std::vect
     return true;
 }
 
+// What the capture options say together: a range that holds rows, a size H.264 can take.
+static bool _Run_CheckCapture(const char* program, const RunOptions& options)
+{
+    if (options.toRow >= 0.0 && options.toRow <= options.fromRow) {
+        char to[32], from[32];
+        snprintf(to, sizeof(to), "%g", options.toRow);
+        snprintf(from, sizeof(from), "%g", options.fromRow);
+        return _Run_Refuse(program, "--to (%s) must lie after --from (%s)", to, from);
+    }
+    // H.264 in yuv420p halves both sizes for colour: ffmpeg would refuse odd ones, after the start.
+    if (!options.video.empty() && (options.width % 2 != 0 || options.height % 2 != 0)) {
+        std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+        std::string even = std::to_string(options.width + options.width % 2) + "x" + std::to_string(options.height + options.height % 2);
+        return _Run_Refuse(program, "a video needs an even width and height (H.264), not %s; use --size %s, or --png DIR "
+                                    "for frames of any size", size.c_str(), even.c_str());
+    }
+    return true;
+}
+
 static bool _Run_ParseOptions(int argc, char** argv, RunOptions* options)
 {
     std::vector<bool> taken(static_cast<size_t>(argc), false);
@@ -173,7 +192,7 @@ static bool _Run_ParseOptions(int argc, char** argv, RunOptions* options)
             return _Run_Refuse(argv[0], "bad value '%s' for %s: give %s", argv[i + 1], argv[i], rule->allowed);
         ++i;
     }
-    return true;
+    return options->mode != RunOptions::Capture || _Run_CheckCapture(argv[0], *options);
 }
 
 // ---------------------------------------------------------------------------------------------

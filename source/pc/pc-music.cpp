@@ -128,8 +128,7 @@ static bool LoadAudioDataFilePtr(const char* path)
     audioData.filename = path;
     audioData.file = fopen(path, "rb");
     if (audioData.file != nullptr) return true;
-    VREL_ASSERT_FAILF(SOURCE_PATH, "Music_Load did not find %s\n", path);
-    Log_Error("Music_Load failed to open file\n");
+    _Log_PrintF("Music_Load did not find %s\n", path); // a missing file is the input's fault: told, never asked about
     return false;
 }
 

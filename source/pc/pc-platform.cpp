@@ -112,7 +112,7 @@ static void _Platform_OpenAudio()
         Log_Error("Failed to open OpenAL device\n");
         return;
     }
-    Log_Info("Setting up OpenAL Audio Contex.\n");
+    Log_Info("Setting up OpenAL Audio Context.\n");
     context = alcCreateContext(device, nullptr);
     if (alcGetError(device) != ALC_NO_ERROR || context == nullptr) {
         Log_Error("Failed to create OpenAL context\n");
@@ -382,12 +382,12 @@ void Platform_CheckLeaks()
 #endif
 }
 
-void Platform_DoProgramExit()
+void Platform_DoProgramExit(int status)
 {
     Log_Info("DoProgramExit\n");
     Platform_CheckLeaks();
     _Platform_CloseAudio();
-    exit(0);
+    exit(status);
 }
 
 Platform* Platform_GetSingleton() { return &platformPC; }

@@ -79,7 +79,7 @@ static SNDFILE* _Sound_Open(const char* path, SF_INFO* info)
     SNDFILE* file = sf_open(path, SFM_READ, info);
     if (file != nullptr) return file;
     if (access(path, F_OK) != 0)
-        VREL_ASSERT_FAILF(SOURCE_PATH, "Sound_Load did not find %s\n", path);
+        _Log_PrintF("Sound_Load did not find %s\n", path); // a missing file is the input's fault: told, never asked about
     else
         fprintf(stderr, "Sound_Load: cannot read %s: %s\n", path, sf_strerror(nullptr));
     return nullptr;
