@@ -195,3 +195,13 @@ TEST(SynctoolPlot, TheShowsTableAsAnSvgOfLanes)
         EXPECT_NE(bad.err.find("usage: synctool"), std::string::npos);
     }
 }
+
+// A start row past the music is brought back to its end with a word, not an OpenAL error.
+TEST(AuthorStart, ARowPastTheMusicStartsAtItsEnd)
+{
+    ProcessResult result = RunAuthor("--paused --row 9999999", "");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find("--row 9999999 lies past the end of the music; starting at its end, row 447"), std::string::npos)
+        << result.err;
+    EXPECT_EQ((result.out + result.err).find("AL_INVALID"), std::string::npos) << result.out << result.err;
+}

@@ -22,7 +22,7 @@ TEST(FrameworkTour, PassesTheGateDrawsTheMenuAndEndsOnEscape)
     std::string shot = ScratchDir() + "/tour.png";
     std::string splashShot = ScratchDir() + "/tour-splash.png";
     // Hold the left mouse button (button A) over the window for 1.5 s to pass the gate.
-    std::string script = std::string("'") + FRAMEWORK_TOUR + "' & tour=$!; sleep 2; " + ShellFindWindow() +
+    std::string script = std::string("'") + FRAMEWORK_TOUR + "' & tour=$!; sleep 2; " + ShellFindWindow("^framework-tour$") +
                          ShellWindowShot(splashShot) +
                          "xdotool mousemove --window $window 320 300 mousedown 1; sleep 1.5; xdotool mouseup 1; sleep 1; " +
                          ShellWindowShot(shot) + "xdotool key --window $window Escape; wait $tour";
@@ -55,7 +55,7 @@ TEST(SceneViewer, ShowsARealFileAndEndsOnEscape)
 {
     std::string shot = ScratchDir() + "/viewer.png";
     std::string file = std::string(VREL_TESTDATA_DIR) + "/fbx/maya_cube_7500_binary.fbx";
-    std::string script = std::string("'") + SCENE_VIEWER + "' '" + file + "' & viewer=$!; sleep 1; " + ShellFindWindow() +
+    std::string script = std::string("'") + SCENE_VIEWER + "' '" + file + "' & viewer=$!; sleep 1; " + ShellFindWindow("^scene-viewer$") +
                          "sleep 0.7; " + ShellWindowShot(shot) + "xdotool key --window $window Escape; wait $viewer";
     ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -83,7 +83,7 @@ TEST(SceneViewer, AFileWithoutAMeshSaysSo)
     std::string file = ScratchDir() + "/empty.fbx";
     std::ofstream(file) << "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
                         << "Objects:  {\n\tModel: 20, \"Model::Empty\", \"Null\" {\n\t}\n}\nConnections:  {\n\tC: \"OO\",20,0\n}\n";
-    std::string script = std::string("'") + SCENE_VIEWER + "' '" + file + "' & viewer=$!; sleep 1; " + ShellFindWindow() +
+    std::string script = std::string("'") + SCENE_VIEWER + "' '" + file + "' & viewer=$!; sleep 1; " + ShellFindWindow("^scene-viewer$") +
                          "xdotool key --window $window Escape; wait $viewer";
     ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;

@@ -66,11 +66,16 @@ TEST(VantoreRun, ASoundtrackThatEndsEarlyStillEndsTheShowOnTime)
     }
 }
 
+// Escape ends the show at once; its window carries the program's name (the author mode's title,
+// "Press 2 to write sync tracks", is not the show's).
 TEST(VantoreRun, EscapeEndsItAtOnce)
 {
-    std::string script = "'" + SHOW + "' & show=$!; sleep 3; xdotool mousemove 320 240 key Escape; wait $show";
+    std::string script = "'" + SHOW + "' & show=$!; sleep 3; xdotool search --name . getwindowname %@ >&2; "
+                         "xdotool mousemove 320 240 key Escape; wait $show";
     ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"}, VREL_SOURCE_DIR);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find("vantore\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Press 2"), std::string::npos) << result.err;
     EXPECT_TRUE(EndsWithExit(result.out));
     EXPECT_LT(result.seconds, 6.0);
 }

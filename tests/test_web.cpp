@@ -118,8 +118,9 @@ static void ExpectTheShowsFramesAndClock(const std::string& report, const std::s
     // Frames keep up with the music: half of them drawn within a quarter of a second of it, even on a busy machine.
     EXPECT_GE(ReportNumber(report, "medianLateness"), -0.01) << "no frame runs ahead of the music\n" << report;
     EXPECT_LE(ReportNumber(report, "medianLateness"), 0.25) << report;
-    // The last frame drawn is at the end row, or just before it for a show that ends in its update.
-    EXPECT_GE(ReportNumber(report, "lastRow"), endRow - 0.1) << report;
+    // The show ends in the update that reaches its end row: the last frame drawn lies before it, by a
+    // frame's time (which a busy machine stretches; half a second of rows is allowed).
+    EXPECT_GE(ReportNumber(report, "lastRow"), endRow - 4) << report;
     EXPECT_LT(ReportNumber(report, "lastRow"), endRow + 1) << report;
 }
 

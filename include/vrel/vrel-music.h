@@ -54,4 +54,5 @@ bool Music_GetLooping(Music* music);
 void Music_Stop(Music* music);
 float Music_GetElapsedSeconds(Music* music);     // playback position in seconds: the show's clock
 void Music_SetElapsedSeconds(Music* music, float seconds);
+double Music_GetLengthSeconds(Music* music);     // how long the music plays
 SoundStatus Music_GetStatus(Music* music);

@@ -31,6 +31,7 @@ void vrel_InitSystem(const char* platformName, vrx::ScreenAspect aspect, vrel_Ca
                      vrel_Callback update, vrel_Callback draw, u32 flags); // does not return while the program runs
 [[noreturn]] void vrel_DoProgramExit();                                    // logs "DoProgramExit", releases audio, exits 0
 [[noreturn]] void vrel_DoProgramExitWithStatus(int status);                // the same with the show's own status (1: it could not start)
+void vrel_SetWindowTitle(const char* title); // the window's title, before or after start-up; the program's name until set
 void vrel_CheckLeaks(); // AddressSanitizer builds: closes the audio device and the display, then checks for leaks (the exit
                         // path runs it; call it only on the way out); nothing otherwise
 void _vrel_SetExitHandler(void (*handler)(int status)); // the run modes' say in an exit: called first by vrel_DoProgramExit, it may end the run its own way; null for none

@@ -23,6 +23,7 @@ void vrel_DoProgramExitWithStatus(int status)
 
 void vrel_DoProgramExit() { vrel_DoProgramExitWithStatus(0); }
 void vrel_CheckLeaks() { Platform_CheckLeaks(); }
+void vrel_SetWindowTitle(const char* title) { Platform_SetWindowTitle(title); }
 
 u16 vrel_GetScreenWidth() { return Platform_GetSingleton()->screenWidth; }
 u16 vrel_GetScreenHeight() { return Platform_GetSingleton()->screenHeight; }

@@ -242,6 +242,13 @@ static void _Author_Init()
     session.loopFrom = author.options.loopFrom;
     session.loopTo = author.options.loopTo;
     if (author.options.paused) SyncPlayer_Pause(true);
+    if (player->music != nullptr) {
+        double endRow = floor(Music_GetLengthSeconds(player->music) * player->rowsPerSecond);
+        if (author.options.row > endRow) {
+            fprintf(stderr, "author: --row %.10g lies past the end of the music; starting at its end, row %.10g\n", author.options.row, endRow);
+            author.options.row = endRow;
+        }
+    }
     AuthorSession_Jump(author.options.row);
     SyncPlayer_UpdateRow();
     vrel_SetKeyCallback(_Author_OnKey);
@@ -299,6 +306,7 @@ int AuthorMode_Run(const RunOptions& options, const ShowCallbacks& show)
         return 2;
     }
     vrel_SetAssertPrompts(false);
+    vrel_SetWindowTitle(("author: " + author.options.table + " (Press 2 to write sync tracks)").c_str());
     // A window, straight into the show: the author looks at it beside an editor.
     u32 flags = show.flags & ~static_cast<u32>(FlagFullScreen | FlagSplashScreen | FlagHoldA);
     vrel_InitSystem(show.platformName, show.aspect, _Author_Init, _Author_Update, _Author_Draw, flags);

@@ -487,10 +487,35 @@ float Music_GetElapsedSeconds(Music* music)
     return seconds;
 }
 
+// What the source holds, in seconds: the whole music, in one buffer.
+static double _Music_SourceSeconds(u32 sourceId)
+{
+    ALint buffer = 0, size = 0, channels = 0, bits = 0, frequency = 0;
+    alGetSourcei(sourceId, AL_BUFFER, &buffer);
+    if (buffer == 0) return 0.0;
+    alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
+    alGetBufferi(static_cast<ALuint>(buffer), AL_CHANNELS, &channels);
+    alGetBufferi(static_cast<ALuint>(buffer), AL_BITS, &bits);
+    alGetBufferi(static_cast<ALuint>(buffer), AL_FREQUENCY, &frequency);
+    if (channels <= 0 || bits < 8 || frequency <= 0) return 0.0;
+    return static_cast<double>(size) / (channels * (bits / 8)) / frequency;
+}
+
+double Music_GetLengthSeconds(Music* music)
+{
+    return music->silent.active ? music->silent.lengthSeconds : _Music_SourceSeconds(music->sourceId);
+}
+
 void Music_SetElapsedSeconds(Music* music, float seconds)
 {
     if (music->silent.active) {
         _SilentClock_Seek(&music->silent, music->looping, seconds);
+        return;
+    }
+    // Past its end the music has nothing to play (OpenAL refuses the offset): it stops there.
+    if (seconds >= _Music_SourceSeconds(music->sourceId)) {
+        alSourceStop(music->sourceId);
+        check_al_errors(SOURCE_PATH, __LINE__);
         return;
     }
     alSourcef(music->sourceId, AL_SEC_OFFSET, seconds);

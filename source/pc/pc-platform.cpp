@@ -17,8 +17,11 @@
 #include <GL/freeglut.h>
 #include <GL/glext.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -283,6 +286,28 @@ static bool _Platform_CreateOffscreenTarget(int width, int height)
 // ---------------------------------------------------------------------------------------------
 // Public functions
 
+static std::string windowTitle; // "" until the program sets one: its own name
+static bool windowOpen = false;
+
+// The program's name (its file's), for a window whose program gave it no title.
+static std::string _Platform_WindowTitle()
+{
+    if (!windowTitle.empty()) return windowTitle;
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) return "vrel";
+    std::string path(self, static_cast<size_t>(length));
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+void Platform_SetWindowTitle(const char* title)
+{
+    windowTitle = title != nullptr ? title : "";
+#ifndef __EMSCRIPTEN__ // a page's title is its own
+    if (windowOpen) glutSetWindowTitle(_Platform_WindowTitle().c_str());
+#endif
+}
+
 void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
                    vrel_Callback update, vrel_Callback draw, u32 flags)
 {
@@ -296,7 +321,8 @@ void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Call
     _Platform_Start(platformName, aspect);
     _Platform_OpenAudio();
     _Platform_InitGlut();
-    glutCreateWindow("Press 2 to write sync tracks");
+    glutCreateWindow(_Platform_WindowTitle().c_str());
+    windowOpen = true;
     if (vrel_IsFlagSet(flags, FlagFullScreen)) glutFullScreen();
     // A show that hides the pointer does so only where it fills the screen: a window keeps it.
     if (vrel_IsFlagSet(flags, FlagFullScreen) && vrel_IsFlagSet(flags, FlagHidePointer)) glutSetCursor(GLUT_CURSOR_NONE);

@@ -74,9 +74,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     return result;
 }
 
-std::string ShellFindWindow()
+std::string ShellFindWindow(const std::string& title)
 {
-    return "window=$(xdotool search --sync --name 'Press 2 to write sync tracks' | head -1); "
+    return "window=$(xdotool search --sync --name '" + title + "' | head -1); "
            "xdotool windowmove $window 0 0; sleep 0.3; ";
 }
 
