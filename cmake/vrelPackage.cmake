@@ -1,9 +1,12 @@
 # The framework as a Debian package, vrel-dev, made by CPack's DEB generator (scripts/package):
 # what the install holds (library, headers, CMake package, vrel.pc, synctool), the guide and the
-# new-show template as documentation, a copyright file and a changelog.
+# examples (the new-show template, the framework tour, the scene viewer) as documentation, a
+# copyright file and a changelog.
 set(VREL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vrel-dev)
 install(FILES docs/guide.md packaging/copyright DESTINATION ${VREL_DOC_DIR})
-install(DIRECTORY examples/new-show DESTINATION ${VREL_DOC_DIR}/examples)
+# Every example, each building against the install on its own (the tour with its drawn sprite sheet).
+install(DIRECTORY examples/new-show examples/framework-tour examples/scene-viewer DESTINATION ${VREL_DOC_DIR}/examples)
+install(FILES ${CMAKE_BINARY_DIR}/examples/tour-sprites.png DESTINATION ${VREL_DOC_DIR}/examples/framework-tour)
 configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
 execute_process(COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/changelog
                 OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
@@ -27,7 +30,7 @@ import, a debug menu, and sync tracks driven by the music's playback
 position. Every show built on it can be authored live against its
 track table and captured frame by frame to video. This package holds
 the static library, its headers, a CMake package (find_package(vrel)),
-vrel.pc, synctool and a template show.")
+vrel.pc, synctool, a template show and the examples' sources.")
 # The -dev packages the CMake package and vrel.pc find again; synctool's shared libraries are added
 # by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS

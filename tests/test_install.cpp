@@ -92,6 +92,77 @@ TEST_F(InstalledTemplate, BuildsAgainstItAndEndsByItself)
     EXPECT_LE(show.seconds, 10.0);
 }
 
+// The first ```sh block after a marker in a document, with its words for places replaced.
+static std::string ShellBlock(const std::string& document, const std::string& after,
+                              const std::vector<std::pair<std::string, std::string>>& places)
+{
+    std::string text = ReadFile(document);
+    size_t start = text.find("```sh\n", text.find(after));
+    size_t end = start == std::string::npos ? start : text.find("```", start + 6);
+    EXPECT_NE(end, std::string::npos) << "no commands after '" << after << "' in " << document;
+    std::string block = end == std::string::npos ? "false" : text.substr(start + 6, end - start - 6);
+    for (const auto& place : places)
+        for (size_t at = block.find(place.first); at != std::string::npos; at = block.find(place.first, at + place.second.size()))
+            block.replace(at, place.first.size(), place.second);
+    return block;
+}
+
+// The guide's route without CMake, run as written: synctool build and registry, then the compiler
+// with pkg-config's flags. The program has its tracks compiled in and registered for --author (a
+// folder as the table is refused, which only a show with registered tracks gets to), and plays.
+TEST_F(InstalledTemplate, TheGuidesPkgConfigRouteBuildsTheShow)
+{
+    std::string folder = work + "/by-hand";
+    ASSERT_TRUE(RunShell("cp -r " + Quote(std::string(VREL_SOURCE_DIR) + "/examples/new-show") + " " + Quote(folder) + " && cp " +
+                         Quote(build + "/music.ogg") + " " + Quote(folder)));
+    std::string commands = ShellBlock(std::string(VREL_SOURCE_DIR) + "/docs/guide.md", "Without CMake", {{"~/vrel", prefix}});
+    ASSERT_TRUE(RunShell("cd " + Quote(folder) + " && set -e; " + commands + " >> " + Quote(log) + " 2>&1")) << commands << "\n"
+                                                                                                             << ReadFile(log);
+    ProcessResult author = RunProcess({folder + "/new-show", "--author", folder}, "", true, {"ALSOFT_DRIVERS=null"}, folder);
+    EXPECT_EQ(author.exitStatus, 2) << author.err;
+    EXPECT_NE(author.err.find("a folder; give the table file"), std::string::npos) << author.err;
+    ProcessResult frames = RunProcess({folder + "/new-show", "--png", "frames", "--from", "8", "--to", "16", "--fps", "8", "--size", "64x48"},
+                                      "", true, {"ALSOFT_DRIVERS=null"}, folder);
+    EXPECT_EQ(frames.exitStatus, 0) << frames.err;
+    EXPECT_NE(frames.out.find("8 frames written"), std::string::npos) << frames.out;
+}
+
+// The framework tour and the scene viewer, shipped with the install as the template is, each build
+// on their own against it; the tour is pointed at the sprite sheet shipped beside its sources.
+TEST_F(InstalledTemplate, TheOtherExamplesBuildAgainstTheInstall)
+{
+    for (const char* example : {"framework-tour", "scene-viewer"}) {
+        std::string copy = work + "/" + example;
+        ASSERT_TRUE(RunShell("cp -r " + Quote(prefix + "/share/doc/vrel-dev/examples/" + example) + " " + Quote(copy) + " && cmake -S " +
+                             Quote(copy) + " -B " + Quote(copy + "/build") + " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) +
+                             " >> " + Quote(log) + " 2>&1 && cmake --build " + Quote(copy + "/build") + " >> " + Quote(log) + " 2>&1"))
+            << example << "\n" << ReadFile(log);
+    }
+    EXPECT_TRUE(RunShell("test -x " + Quote(work + "/scene-viewer/build/scene-viewer")));
+    EXPECT_TRUE(RunShell("test -x " + Quote(work + "/framework-tour/build/framework-tour")));
+    // The sheet the tour's build points it at is the one shipped beside its sources.
+    PNGFile* sheet = ReadPicture(work + "/framework-tour/tour-sprites.png");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_GT(sheet->width, 0);
+    EXPECT_TRUE(RunShell("grep -q " + Quote(work + "/framework-tour/tour-sprites.png") + " " +
+                         Quote(work + "/framework-tour/build/framework-tour")));
+}
+
+// The template's README, as a newcomer follows it from the vantore repository: copy, build against
+// the install, run beside the music; the show plays to its end by itself.
+TEST_F(InstalledTemplate, TheTemplatesReadmeCommandsWork)
+{
+    std::string home = work + "/home";
+    std::string commands = ShellBlock(std::string(VREL_SOURCE_DIR) + "/examples/new-show/README.md", "then copy this folder",
+                                      {{"~/vrel", prefix}, {"~/myshow", home + "/myshow"}, {"/path/to/your/music.ogg", build + "/music.ogg"}});
+    // Its first line builds and installs vantore itself, which the suite has done already.
+    commands = commands.substr(commands.find('\n') + 1);
+    ProcessResult result = RunProcess({"/bin/bash", "-c", "mkdir -p " + Quote(home) + " && set -e; " + commands}, "", true,
+                                      {"ALSOFT_DRIVERS=null"}, VREL_SOURCE_DIR);
+    EXPECT_EQ(result.exitStatus, 0) << commands << "\n" << result.err;
+    EXPECT_NE(result.out.find("DoProgramExit\n"), std::string::npos) << result.out;
+}
+
 // The show's 8 seconds at 30 fps: 240 frames, ended where the show ends itself, with the music's
 // 3 seconds and silence after them as AAC.
 TEST_F(InstalledTemplate, CapturesItselfToAnMp4)
@@ -247,4 +318,6 @@ TEST_F(InstalledTemplate, AuthorModeEditsTheTableWhereTheAuthorSeesIt)
     EXPECT_NE(after.find("\n       16  0.5          ramp\n"), std::string::npos) << "and the next edit applied to it:\n" << after;
     EXPECT_EQ(author.out.find("reloaded " + table + ": flash"), std::string::npos) << "the editor's own saves are no news";
     EXPECT_NE(author.out.find("reloaded " + table + ": spin"), std::string::npos) << author.out;
+    EXPECT_NE(author.out.find("author: watching " + table + " "), std::string::npos) << "it says which table it watches\n"
+                                                                                     << author.out;
 }

@@ -182,3 +182,31 @@ TEST(MusicAnalysis, APlotWithTheMusicHasItsWaveformAndOnsets)
     EXPECT_GT(onsets, 100u);
     EXPECT_NE(text.find("class=\"onset\" data-row=\"416."), std::string::npos) << "the closing hit";
 }
+
+// Loud kicks on the beat and soft hats between them (rows 0, 4, 8, ... and 2, 6, 10, ... at 8 rows a
+// second), then two seconds of silence: --level keeps the kicks alone at 0.5 and both at 0, and
+// --beats lays no beat in the silence after the last kick (row 60).
+TEST(MusicAnalysis, LevelKeepsTheStrongHitsAndBeatsEndWithTheLastSound)
+{
+    std::string folder = ScratchDir(), pattern = folder + "/kick-hat.wav";
+    ASSERT_TRUE(RunShell("cd '" + folder + "' && sox -n -r 44100 -c 1 -b 16 kick.wav synth 0.06 sine 80 vol 0.9 pad 0 0.19 && "
+                         "sox -n -r 44100 -c 1 -b 16 hat.wav synth 0.02 whitenoise vol 0.15 pad 0 0.23 && "
+                         "sox kick.wav hat.wav pair.wav && sox pair.wav kick-hat.wav repeat 15 pad 0 2"));
+    auto hits = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), {"onsets", pattern});
+        ProcessResult result = Synctool(options);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        return HitRows(result.out);
+    };
+    std::vector<int> kicks = hits({"--level", "0.5"}), all = hits({"--level", "0"});
+    EXPECT_EQ(kicks.size(), 16u);
+    for (int row : kicks) EXPECT_NE(row % 4, 2) << "a hat at row " << row;
+    int hats = 0;
+    for (int row : all) hats += (row % 4 == 2);
+    EXPECT_GE(hats, 10) << "the soft hats are hits too at level 0";
+    std::vector<int> beats = hits({"--beats"});
+    ASSERT_FALSE(beats.empty());
+    EXPECT_LE(beats.back(), 61) << "no beat in the trailing silence";
+    EXPECT_GE(beats.back(), 59);
+    EXPECT_EQ(Synctool({"onsets", pattern, "--level", "1.5"}).exitStatus, 2) << "a level is 0 to 1";
+}

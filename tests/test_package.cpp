@@ -62,7 +62,12 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
                              "./usr/lib/pkgconfig/vrel.pc", "./usr/bin/synctool", "./usr/libexec/vrel/synctool-music", "./usr/share/doc/vrel-dev/guide.md",
                              "./usr/share/doc/vrel-dev/copyright", "./usr/share/doc/vrel-dev/changelog.gz",
                              "./usr/share/doc/vrel-dev/examples/new-show/CMakeLists.txt",
-                             "./usr/share/doc/vrel-dev/examples/new-show/show.tracks"})
+                             "./usr/share/doc/vrel-dev/examples/new-show/show.tracks",
+                             "./usr/share/doc/vrel-dev/examples/framework-tour/CMakeLists.txt",
+                             "./usr/share/doc/vrel-dev/examples/framework-tour/main.cpp",
+                             "./usr/share/doc/vrel-dev/examples/framework-tour/tour-sprites.png",
+                             "./usr/share/doc/vrel-dev/examples/scene-viewer/CMakeLists.txt",
+                             "./usr/share/doc/vrel-dev/examples/scene-viewer/main.cpp"})
         EXPECT_NE(listing.find(std::string(" ") + file + "\n"), std::string::npos) << file;
 }
 

@@ -106,6 +106,29 @@ std::vector<double> Analysis_Beats(double beatsPerMinute, const std::vector<doub
     }
     // A phase just below a whole period is a beat just before 0: the music's first beat, not its second.
     double first = bestPhase > period - BEAT_TOLERANCE ? bestPhase - period : bestPhase;
-    for (double beat = first; beat < Analysis_LengthSeconds(samples); beat += period) beats.push_back(beat < 0.0 ? 0.0 : beat);
+    // Trailing silence has no beat: the grid stops with the music's last sound.
+    double end = Analysis_LastSound(samples);
+    for (double beat = first; beat < end; beat += period) beats.push_back(beat < 0.0 ? 0.0 : beat);
     return beats;
+}
+
+std::vector<double> Analysis_Loudest(const std::vector<double>& onsets, const MusicSamples& samples, double level)
+{
+    std::vector<float> loudness = _Beats_Loudness(samples, onsets);
+    float loudest = 0.0f;
+    for (float peak : loudness) loudest = std::fmax(loudest, peak);
+    std::vector<double> kept;
+    for (size_t i = 0; i < onsets.size(); ++i)
+        if (loudness[i] >= level * loudest) kept.push_back(onsets[i]);
+    return kept;
+}
+
+double Analysis_LastSound(const MusicSamples& samples)
+{
+    const double binSeconds = 0.01;
+    const float silence = 1.0f / 256; // about -48 dB of full scale
+    std::vector<float> envelope = Waveform_PeakEnvelope(samples, binSeconds);
+    for (size_t bin = envelope.size(); bin > 0; --bin)
+        if (envelope[bin - 1] > silence) return bin * binSeconds;
+    return 0.0;
 }

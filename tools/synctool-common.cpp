@@ -8,7 +8,10 @@
 const char* const SYNCTOOL_USAGE =
     "usage: synctool export HEADER SOURCE TRACKFILE... | build TABLE HEADER SOURCE | dump TRACKFILE... | "
     "value TRACKFILE ROW | plot TABLE OUT.svg [--from ROW] [--to ROW] [--music MUSIC] | registry TABLE SOURCE | "
-    "tempo MUSIC | onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--beats] [--rows-per-second R]\n";
+    "tempo MUSIC | onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats] [--rows-per-second R]\n"
+    "  onsets: --threshold T is the detector's sensitivity (aubio's, 0.3 by default: lower finds softer hits);\n"
+    "          --level L keeps the hits whose peak is at least L (0 to 1) of the loudest hit's: 0 keeps them all,\n"
+    "          0.5 only the strong ones (kicks over hats); --beats lays a key on every beat, up to the last sound\n";
 
 int Synctool_Usage()
 {

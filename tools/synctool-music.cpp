@@ -1,7 +1,7 @@
 // synctool-music: the commands of synctool that listen to a music (synctool runs this program for them).
 //
 //   synctool-music tempo MUSIC                  the music's tempo, and the rows a second it gives at 4 rows a beat
-//   synctool-music onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--beats] [--rows-per-second R]
+//   synctool-music onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats] [--rows-per-second R]
 //                                               a track block with a key on every hit (or beat) of the music
 //   synctool-music plot TABLE OUT.svg ... --music MUSIC   synctool's plot with the music's waveform above the lanes
 //
@@ -60,6 +60,7 @@ struct OnsetOptions {
     float value = 1.0f;
     int fall = 2;
     double threshold = DEFAULT_ONSET_THRESHOLD;
+    double level = 0.0; // keep the hits at least this share of the loudest hit's peak
     bool beats = false;
     double rowsPerSecond = SHOW_ROWS_PER_SECOND;
 };
@@ -80,6 +81,7 @@ static bool _ParseOnsetOption(const std::string& option, const char* value, Onse
         return true;
     }
     if (option == "--threshold") return Synctool_ParseNumber(value, 0.0, 100.0, &options->threshold);
+    if (option == "--level") return Synctool_ParseNumber(value, 0.0, 1.0, &options->level);
     if (option == "--rows-per-second") return Synctool_ParseNumber(value, 0.01, 1000.0, &options->rowsPerSecond);
     return false;
 }
@@ -133,7 +135,7 @@ static int _CommandOnsets(int argc, char** argv)
     }
     MusicSamples samples;
     if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
-    std::vector<double> hits = Analysis_Onsets(samples, options.threshold);
+    std::vector<double> hits = Analysis_Loudest(Analysis_Onsets(samples, options.threshold), samples, options.level);
     if (options.beats) hits = Analysis_Beats(Analysis_Tempo(samples), hits, samples);
     Music_FreeSamples(&samples);
     std::vector<track_key> keys = _HitKeys(hits, options);

@@ -7,7 +7,7 @@
 //   synctool plot TABLE OUT.svg [--from ROW] [--to ROW]   every track of a table as a lane of an SVG plot
 //   synctool registry TABLE SOURCE               registers a table's compiled-in tracks by name, for the author mode
 //   synctool tempo MUSIC                         the music's tempo, and the rows a second it gives at 4 rows a beat
-//   synctool onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--beats] [--rows-per-second R]
+//   synctool onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats] [--rows-per-second R]
 //                                                a track block with a key on every hit (or beat) of the music
 //   synctool plot ... --music MUSIC              adds the music's waveform above the lanes, its onsets marked
 //

@@ -232,6 +232,8 @@ static void _Author_HoldAtTheEnd()
 static void _Author_Init()
 {
     author.show.init();
+    printf("author: watching %s (each save reloads the show; 2 writes the tracks to %s)\n", author.options.table.c_str(),
+           author.options.out.c_str());
     if (!AuthorSession_Open(&author.session, author.options.table)) _TellReload(ReloadFailed);
     _TellMismatches();
     TrackEditor_SelectFirst(&author.editor, author.session);
