@@ -141,23 +141,13 @@ AuthorReload AuthorSession_Reload(AuthorSession* session) { return _Author_Load(
 // a table that does not parse stays as the author left it.
 static bool _Author_SafeToSave(AuthorSession* session, std::string* error)
 {
-    std::string text;
-    if (!_Author_ReadTable(*session, &text)) {
-        *error = session->tablePath + ": cannot read the file; nothing saved";
+    if (_Author_Load(session, false) == ReloadParsed) {
+        *error = "the table was saved from outside: reloaded it, nothing saved; edit again";
         return false;
     }
-    if (text != session->disk) {
-        session->disk = text;
-        if (AuthorSession_ApplyText(session, text)) {
-            *error = "the table was saved from outside: reloaded it, nothing saved; edit again";
-            return false;
-        }
-    }
-    if (!session->error.empty()) {
-        *error = "the table does not parse (" + session->error + "): nothing saved until it does";
-        return false;
-    }
-    return true;
+    if (session->error.empty()) return true;
+    *error = "the table does not parse (" + session->error + "): nothing saved until it does";
+    return false;
 }
 
 const TrackText* AuthorSession_FindTrack(const AuthorSession& session, const std::string& name)
