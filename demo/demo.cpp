@@ -13,8 +13,6 @@
 #include "vrel/vrel-util.h"
 
 static const char* const LOGO_PATH = "assets/zuva_logo.png";
-static const float BEATS_PER_MINUTE = 120.0f;
-static const int ROWS_PER_BEAT = 4;
 static const unsigned LAYOUT_SEED = 100;
 static const int SCENE_LOGO = 0;
 static const int SCENE_CUBES = 1;
@@ -43,7 +41,7 @@ void Demo::Init()
     font = Font_GetDebugFont();
     logoImage = LoadImage(LOGO_PATH, vrx::Nearest);
     palette = Palette_Create(islandColors, 16);
-    if (!SyncPlayer_Init(music, BEATS_PER_MINUTE, ROWS_PER_BEAT)) vrel_DoProgramExitWithStatus(1); // no soundtrack: told above
+    if (!SyncPlayer_InitWithTiming(music, sync_timing)) vrel_DoProgramExitWithStatus(1); // no soundtrack: told above
     SyncPlayer_StartSync();
     srand(LAYOUT_SEED);
     cubePositions = _Demo_RandomLayout(DEMO_CUBE_COUNT, 100.0f, 100.0f, 10.0f);

@@ -83,14 +83,51 @@ static bool _TrackTable_ParseKey(const std::string& line, track_key* key, std::s
     return true;
 }
 
-bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::string* error)
+bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::string* error, SyncTiming* timing)
 {
     std::ifstream in(path);
     if (!in) {
         *error = std::string(path) + ": cannot read the file";
         return false;
     }
-    return TrackTable_Parse(in, path, tracks, error);
+    return TrackTable_Parse(in, path, tracks, error, timing);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The timing lines: "tempo 128", "rows-per-beat 4", "beats-per-bar 3", before the first track
+
+enum TimingWord { NOT_TIMING = -1, TEMPO = 0, ROWS_PER_BEAT = 1, BEATS_PER_BAR = 2 };
+static const char* const timingWords[] = {"tempo", "rows-per-beat", "beats-per-bar"};
+static const double timingLimits[] = {10000.0, 1000.0, 1000.0};
+
+// A line at the start of the row whose first word is a timing word and that goes on after it (a
+// line of the word alone would be a track of that name).
+static TimingWord _TrackTable_TimingWord(const std::string& line)
+{
+    size_t wordEnd = line.find_first_of(" \t");
+    if (wordEnd == std::string::npos || line.find_first_not_of(" \t\r", wordEnd) == std::string::npos) return NOT_TIMING;
+    for (int i = 0; i < 3; ++i)
+        if (line.compare(0, wordEnd, timingWords[i]) == 0) return static_cast<TimingWord>(i);
+    return NOT_TIMING;
+}
+
+static bool _TrackTable_ParseTiming(const std::string& line, TimingWord word, SyncTiming* timing, std::string* fault)
+{
+    std::istringstream fields(line);
+    std::string name, valueText, extra;
+    fields >> name >> valueText;
+    char* end = nullptr;
+    double value = strtod(valueText.c_str(), &end);
+    bool whole = word == TEMPO || value == floor(value);
+    if ((fields >> extra) || *end != '\0' || !(value > 0.0 && value <= timingLimits[word]) || !whole) {
+        *fault = "'" + name + "' takes one " + (word == TEMPO ? "number of beats a minute" : "whole number") + " above 0 and up to " +
+                 TrackTable_FormatValue(static_cast<float>(timingLimits[word])) + " ('" + line.substr(name.size() + 1) + "' is not one)";
+        return false;
+    }
+    if (word == TEMPO) timing->beatsPerMinute = value;
+    if (word == ROWS_PER_BEAT) timing->rowsPerBeat = static_cast<int>(value);
+    if (word == BEATS_PER_BAR) timing->beatsPerBar = static_cast<int>(value);
+    return true;
 }
 
 // The export names each track's variables after it (':' becomes '_'), so a name must be a C++
@@ -103,6 +140,10 @@ static bool _TrackTable_CheckName(const std::string& name, const std::map<std::s
         *fault = "track name '" + name + "' cannot name generated code: use letters, digits, '_' and ':', not starting with a digit";
         return false;
     }
+    if (sync_track_identifier(name.c_str()) == "sync_timing") {
+        *fault = "track name '" + name + "' is taken: the generated code names the show's timing sync_timing";
+        return false;
+    }
     auto earlier = seen.find(sync_track_identifier(name.c_str()));
     if (earlier != seen.end()) {
         *fault = "track name '" + name + "' clashes with the track at line " + std::to_string(earlier->second) +
@@ -112,10 +153,13 @@ static bool _TrackTable_CheckName(const std::string& name, const std::map<std::s
     return true;
 }
 
-bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks, std::string* error)
+bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks, std::string* error,
+                      SyncTiming* timing)
 {
     std::string line, fault;
     std::map<std::string, int> seen; // identifier -> line of its track
+    int timingLines[3] = {0, 0, 0};  // the line each timing word was given at
+    SyncTiming read;
     int lineNumber = 0;
     auto refuse = [&] {
         *error = name + ":" + std::to_string(lineNumber) + ": " + fault;
@@ -127,6 +171,16 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
         if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3); // a byte-order mark some editors write
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
+        TimingWord word = start == 0 ? _TrackTable_TimingWord(line) : NOT_TIMING;
+        if (word != NOT_TIMING) {
+            if (!tracks->empty())
+                fault = std::string("the timing ('") + timingWords[word] + "') goes before the first track";
+            else if (timingLines[word] > 0)
+                fault = std::string("a second '") + timingWords[word] + "' line (the first is line " + std::to_string(timingLines[word]) + ")";
+            if (!fault.empty() || !_TrackTable_ParseTiming(line, word, &read, &fault)) return refuse();
+            timingLines[word] = lineNumber;
+            continue;
+        }
         if (start == 0) {
             std::string trackName = line.substr(0, line.find_last_not_of(" \t") + 1);
             if (!_TrackTable_CheckName(trackName, seen, &fault)) return refuse();
@@ -144,6 +198,7 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
         tracks->back().keys.push_back(key);
         tracks->back().keyLines.push_back(lineNumber - 1);
     }
+    if (timing != nullptr) *timing = read;
     return true;
 }
 
@@ -223,4 +278,39 @@ std::string TrackTable_ReplaceKeys(const std::string& text, const TrackText& tra
         if (crlf && !edited.empty() && edited.back() == '\r') edited.pop_back();
     }
     return edited;
+}
+
+// The tempo line replaces the one there is; a table without one gets it after its opening comments
+// (before the other timing lines, the first track, or the blank line that ends the comments).
+std::string TrackTable_SetTempo(const std::string& text, double beatsPerMinute)
+{
+    char number[32];
+    snprintf(number, sizeof(number), "%.2f", beatsPerMinute);
+    std::string tempo = number;
+    tempo.erase(tempo.find_last_not_of('0') + 1);
+    if (tempo.back() == '.') tempo.pop_back();
+    tempo = "tempo " + tempo;
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t insertAt = std::string::npos;
+    bool crlf = false;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        size_t lineEnd = end == std::string::npos ? text.size() : end;
+        bool hasCR = lineEnd > start && text[lineEnd - 1] == '\r';
+        std::string line = text.substr(start, lineEnd - start - hasCR);
+        TimingWord word = _TrackTable_TimingWord(line);
+        if (word == TEMPO) return text.substr(0, start) + tempo + text.substr(lineEnd - hasCR);
+        bool comment = !line.empty() && line[0] == '#';
+        if (insertAt == std::string::npos && !comment) {
+            insertAt = start;
+            crlf = hasCR;
+        }
+        bool track = !line.empty() && !comment && word == NOT_TIMING && line.find_first_of(" \t") != 0;
+        if (track || end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (insertAt == std::string::npos) insertAt = text.size();
+    std::string before = text.substr(0, insertAt);
+    if (insertAt == text.size() && !before.empty() && before.back() != '\n') before += '\n'; // comments alone, the last without its end
+    return before + tempo + (crlf ? "\r\n" : "\n") + text.substr(insertAt);
 }

@@ -5,7 +5,11 @@
 //       0  0    linear        <- its keys, indented: row, value, type (step, linear, smooth, ramp)
 //      32  10   step
 //
-// Values are written in the shortest decimal form that reads back to the same float.
+// Values are written in the shortest decimal form that reads back to the same float. The table may open
+// with the show's timing, before its first track (each line optional, in any order):
+//   tempo 128                 <- beats a minute (120 when not given)
+//   rows-per-beat 4           <- (4 when not given)
+//   beats-per-bar 3           <- (4 when not given)
 //
 // A table's text can be edited in place, one track at a time: TrackTable_ReplaceKeys gives a track
 // new keys by touching only the lines of the keys that change (a changed key's line is rewritten, a
@@ -28,9 +32,10 @@ struct TrackText {
     std::vector<int> keyLines; // the line of each key
 };
 
-bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::string* error); // false with a message
-bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks,
-                      std::string* error); // the same from a stream; messages begin with name
+bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::string* error,
+                     SyncTiming* timing = nullptr); // false with a message; the timing the table gives, when asked
+bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks, std::string* error,
+                      SyncTiming* timing = nullptr); // the same from a stream; messages begin with name
 void TrackTable_Write(FILE* out, const char* name, const track_key* keys, int count);        // one track as text
 std::string TrackTable_FormatValue(float value);  // shortest decimal that reads back to the same float
 const char* TrackTable_TypeName(key_type type);   // "step", "linear", "smooth", "ramp"
@@ -38,5 +43,6 @@ std::string TrackTable_FormatKey(const track_key& key); // a key's line as Track
 
 // Editing the text. preferredLines (by row) are used for new keys they describe exactly (an undo puts
 // back the very bytes it took); replacedLines receives, by row, the lines the edit removed or rewrote.
+std::string TrackTable_SetTempo(const std::string& text, double beatsPerMinute); // the tempo line set, the rest byte for byte
 std::string TrackTable_ReplaceKeys(const std::string& text, const TrackText& track, const std::vector<track_key>& keys,
                                    const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines);

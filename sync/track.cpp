@@ -219,9 +219,21 @@ void end_save_sync(const char* headerPath, const char* sourcePath)
     _sync_append_closing(sourcePath);
 }
 
-int sync_export_tracks(const sync_track* const* tracks, int count, const char* headerPath, const char* sourcePath)
+// The timing is declared before its definition so that the const has external linkage.
+static void _sync_timing_text(const SyncTiming& timing, std::string* header, std::string* source)
+{
+    const char* declaration = "extern const SyncTiming sync_timing; // the show's tempo, rows a beat and beats a bar\n";
+    *header += declaration;
+    *source += declaration;
+    _sync_appendf(source, "const SyncTiming sync_timing = {%.9g, %d, %d};\n", timing.beatsPerMinute, timing.rowsPerBeat,
+                  timing.beatsPerBar);
+}
+
+int sync_export_tracks(const sync_track* const* tracks, int count, const char* headerPath, const char* sourcePath,
+                       const SyncTiming& timing)
 {
     std::string header = _sync_header_opening(headerPath), source = _sync_source_opening(headerPath);
+    _sync_timing_text(timing, &header, &source);
     for (int i = 0; i < count; ++i) _sync_track_text(tracks[i], &header, &source);
     header += SYNC_CLOSING;
     source += SYNC_CLOSING;

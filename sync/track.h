@@ -15,6 +15,8 @@
 //
 // Export: start_save_sync, then save_sync once per track, then end_save_sync write a declaration
 // file and an implementation file that compile back into the same tracks (values to six decimals).
+// sync_export_tracks writes the same pair with the show's timing as `sync_timing`, which the show
+// starts its player from (SyncPlayer_InitWithTiming(music, sync_timing)).
 #pragma once
 #include <string>
 
@@ -29,6 +31,17 @@ struct track_key {
     int row;       // the row at which the key sits
     float value;   // the value at that row
     key_type type; // how to go on from this key to the next
+};
+
+// The show's timing: how rows map to seconds, and how they group into beats and bars. A table says
+// it in its opening lines; a table that does not means 120 bpm, 4 rows a beat and 4 beats a bar.
+struct SyncTiming {
+    double beatsPerMinute = 120.0;
+    int rowsPerBeat = 4;
+    int beatsPerBar = 4;
+
+    double RowsPerSecond() const { return beatsPerMinute / 60.0 * rowsPerBeat; }
+    int RowsPerBar() const { return rowsPerBeat * beatsPerBar; }
 };
 
 struct sync_track {
@@ -48,7 +61,8 @@ double key_ramp(const track_key* key, double row);
 void start_save_sync(const char* headerPath, const char* sourcePath); // creates both files with their opening lines
 void save_sync(const sync_track* track, const char* headerPath, const char* sourcePath); // appends one track
 void end_save_sync(const char* headerPath, const char* sourcePath);   // appends the closing line
-int sync_export_tracks(const sync_track* const* tracks, int count, const char* headerPath,
-                       const char* sourcePath); // the same pair in one go, each file saved whole or not at all; 0, or -1 (told on stderr)
+int sync_export_tracks(const sync_track* const* tracks, int count, const char* headerPath, const char* sourcePath,
+                       const SyncTiming& timing = SyncTiming()); // the same pair in one go with the show's timing, each file
+                                                                 // saved whole or not at all; 0, or -1 (told on stderr)
 const char* key_type_to_string(key_type type);                       // "KEY_STEP".."KEY_RAMP", "" for others
 std::string sync_track_identifier(const char* name);                 // the C++ name the export gives a track (':' becomes '_')

@@ -41,7 +41,7 @@ SyncPlayer* _SyncPlayer_GetSingleton()
     return instance;
 }
 
-bool SyncPlayer_Init(Music* music, float beatsPerMinute, int rowsPerBeat)
+bool SyncPlayer_InitWithTiming(Music* music, const SyncTiming& timing)
 {
     if (music == nullptr) {
         fputs("No music pointer given to SyncPlayer\n", stderr); // no errno is involved: perror would add a stray line
@@ -51,10 +51,19 @@ bool SyncPlayer_Init(Music* music, float beatsPerMinute, int rowsPerBeat)
     SyncPlayer* player = _SyncPlayer_GetSingleton();
     player->syncDevice = device;
     player->music = music;
-    player->beatsPerMinute = beatsPerMinute;
-    player->rowsPerBeat = rowsPerBeat;
+    player->beatsPerMinute = timing.beatsPerMinute;
+    player->rowsPerBeat = timing.rowsPerBeat;
+    player->beatsPerBar = timing.beatsPerBar;
     _SyncPlayer_UpdateRate(player);
     return true;
+}
+
+bool SyncPlayer_Init(Music* music, float beatsPerMinute, int rowsPerBeat)
+{
+    SyncTiming timing;
+    timing.beatsPerMinute = beatsPerMinute;
+    timing.rowsPerBeat = rowsPerBeat;
+    return SyncPlayer_InitWithTiming(music, timing);
 }
 
 void SyncPlayer_Disconnect()
@@ -79,6 +88,27 @@ void SyncPlayer_SetRowsPerBeat(int rowsPerBeat)
     SyncPlayer* player = _SyncPlayer_GetSingleton();
     player->rowsPerBeat = rowsPerBeat;
     _SyncPlayer_UpdateRate(player);
+}
+
+void SyncPlayer_SetTiming(const SyncTiming& timing)
+{
+    SyncPlayer* player = _SyncPlayer_GetSingleton();
+    double seconds = player->rowsPerSecond > 0.0 ? player->currentRow / player->rowsPerSecond : 0.0;
+    player->beatsPerMinute = timing.beatsPerMinute;
+    player->rowsPerBeat = timing.rowsPerBeat;
+    player->beatsPerBar = timing.beatsPerBar;
+    _SyncPlayer_UpdateRate(player);
+    player->currentRow = seconds * player->rowsPerSecond;
+}
+
+SyncTiming SyncPlayer_GetTiming()
+{
+    SyncPlayer* player = _SyncPlayer_GetSingleton();
+    SyncTiming timing;
+    timing.beatsPerMinute = player->beatsPerMinute;
+    timing.rowsPerBeat = player->rowsPerBeat;
+    timing.beatsPerBar = player->beatsPerBar;
+    return timing;
 }
 
 void SyncPlayer_StartSync()

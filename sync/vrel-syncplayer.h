@@ -9,7 +9,9 @@
 // position, so the show still plays out and ends on its own. SyncPlayer_Int rounds down (0.999 gives 0, -0.5 gives -1);
 // SyncPlayer_Bool is true only for values above 0.
 //
-// Usage: SyncPlayer_Init(music, 120, 4); SyncPlayer_StartSync(); then SyncPlayer_UpdateRow() every
+// Usage: SyncPlayer_InitWithTiming(music, sync_timing) (the timing of the show's table, from the
+// source synctool build generates; SyncPlayer_Init(music, 120, 4) where there is no table);
+// SyncPlayer_StartSync(); then SyncPlayer_UpdateRow() every
 // update and SyncPlayer_Float(track) and kin while drawing. Everything but Init, StartSync and the
 // two tempo setters needs the player to exist (Init first; nothing after Disconnect).
 #pragma once
@@ -27,6 +29,7 @@ struct SyncPlayer {
     Music* music;             // drives the rows; not owned
     double beatsPerMinute;
     s32 rowsPerBeat;
+    s32 beatsPerBar;
     double currentRow;        // fractional row of the latest update
     double rowsPerSecond;
     s32 state;                // SyncPlayerState
@@ -40,11 +43,14 @@ struct SyncPlayer {
 
 // Set-up and teardown
 SyncPlayer* _SyncPlayer_GetSingleton();                                 // created on first use, stopped
-bool SyncPlayer_Init(Music* music, float beatsPerMinute, int rowsPerBeat); // false when music is null
+bool SyncPlayer_Init(Music* music, float beatsPerMinute, int rowsPerBeat); // false when music is null; 4 beats a bar
+bool SyncPlayer_InitWithTiming(Music* music, const SyncTiming& timing);  // the same with the table's timing
 void SyncPlayer_Disconnect();                                           // releases the device, table and record
 sync_device* SyncPlayer_GetDevice();
 void SyncPlayer_SetBeatsPerMinute(float beatsPerMinute);               // recomputes rowsPerSecond
 void SyncPlayer_SetRowsPerBeat(int rowsPerBeat);                        // recomputes rowsPerSecond
+void SyncPlayer_SetTiming(const SyncTiming& timing); // a new timing; the music stays where it is in seconds, the row follows
+SyncTiming SyncPlayer_GetTiming();
 
 // Play control
 void SyncPlayer_StartSync();      // starts the music and the row clock

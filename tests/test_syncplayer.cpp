@@ -68,6 +68,26 @@ TEST_F(SyncPlayerTest, TempoChanges)
     EXPECT_EQ(_SyncPlayer_GetSingleton()->rowsPerSecond, 12.0);
 }
 
+// A new timing keeps the music where it is in seconds: paused at row 100 (12.5 s at 8 rows a second),
+// 128 bpm at 4 rows a beat puts the row at 12.5 * 128 / 15; a jump then goes by the new rate.
+TEST_F(SyncPlayerTest, ANewTimingKeepsTheSecondsAndMovesTheRow)
+{
+    EXPECT_EQ(SyncPlayer_GetTiming().beatsPerBar, 4);
+    SyncPlayer_StartSync();
+    SyncPlayer_Pause(true);
+    SyncPlayer_SetRow(100);
+    SyncTiming waltz;
+    waltz.beatsPerMinute = 128.0;
+    waltz.beatsPerBar = 3;
+    SyncPlayer_SetTiming(waltz);
+    EXPECT_DOUBLE_EQ(SyncPlayer_GetRow(), 12.5 * 128.0 / 15.0);
+    SyncPlayer_UpdateRow();
+    EXPECT_NEAR(SyncPlayer_GetRow(), 12.5 * 128.0 / 15.0, 0.01) << "the music stayed at 12.5 s";
+    EXPECT_EQ(SyncPlayer_GetTiming().beatsPerBar, 3);
+    SyncPlayer_SetRow(64);
+    EXPECT_NEAR(Music_GetElapsedSeconds(music), 64.0 * 15.0 / 128.0, 0.01);
+}
+
 TEST_F(SyncPlayerTest, ValueConversions)
 {
     track_key keys[2] = {{0, 0.999f, KEY_STEP}, {10, -0.5f, KEY_STEP}};

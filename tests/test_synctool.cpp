@@ -76,6 +76,13 @@ TEST_F(SynctoolTest, ExportAndBuildWriteTheSameGeneratedPair)
     EXPECT_NE(Read("a.cpp").find("static sync_track logo_pentaBorder_array = { \"logo:pentaBorder\", logo_pentaBorder_keys,3};"),
               std::string::npos);
     EXPECT_NE(Read("a.h").find("extern sync_track* scene;\n"), std::string::npos);
+    EXPECT_NE(Read("a.h").find("extern const SyncTiming sync_timing;"), std::string::npos);
+    EXPECT_NE(Read("b.cpp").find("const SyncTiming sync_timing = {120, 4, 4};\n"), std::string::npos) << "a table without timing";
+
+    // A table's timing lines go into the generated source.
+    std::ofstream(directory + "/waltz.tracks") << "tempo 127.5\nbeats-per-bar 3\nrows-per-beat 6\n" << dump.out;
+    ASSERT_EQ(Run({"build", "waltz.tracks", "w.h", "w.cpp"}).exitStatus, 0);
+    EXPECT_NE(Read("w.cpp").find("const SyncTiming sync_timing = {127.5, 6, 3};\n"), std::string::npos) << Read("w.cpp");
 }
 
 TEST_F(SynctoolTest, UsageErrorsExitWithTwo)

@@ -1,6 +1,7 @@
 // The track table's text edited in place: only the lines of the keys that change are touched.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "sync/track-table.h"
@@ -70,4 +71,83 @@ TEST(TrackTableParse, AByteOrderMarkIsSkipped)
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].name, "flash");
     EXPECT_EQ(table[0].keys.size(), 1u);
+}
+
+// The timing lines before the first track: any of them, in any order, the rest taken as 120, 4 and 4;
+// and the ways they are refused, each naming the line.
+TEST(TrackTableTiming, OpeningLinesGiveTheShowsTiming)
+{
+    struct Case {
+        const char* text;
+        double beatsPerMinute;
+        int rowsPerBeat, beatsPerBar;
+    } cases[] = {
+        {"scene\n  0 0 step\n", 120.0, 4, 4},
+        {"# waltz\ntempo 128\nbeats-per-bar 3\n\nscene\n  0 0 step\n", 128.0, 4, 3},
+        {"\xEF\xBB\xBFrows-per-beat 6\r\ntempo 97.5\r\nscene\r\n", 97.5, 6, 4},
+        {"tempo\n  0 1 step\n", 120.0, 4, 4}, // a track named tempo
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        std::vector<TrackText> tracks;
+        std::string error;
+        SyncTiming timing;
+        timing.rowsPerBeat = 99; // every field is set, given or not
+        ASSERT_TRUE(TrackTable_Parse(in, "t", &tracks, &error, &timing)) << c.text << error;
+        EXPECT_EQ(timing.beatsPerMinute, c.beatsPerMinute) << c.text;
+        EXPECT_EQ(timing.rowsPerBeat, c.rowsPerBeat) << c.text;
+        EXPECT_EQ(timing.beatsPerBar, c.beatsPerBar) << c.text;
+        EXPECT_EQ(tracks.size(), 1u) << c.text;
+    }
+    struct Refused {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"scene\n  0 0 step\ntempo 128\n", "t:3: the timing ('tempo') goes before the first track"},
+        {"tempo 128\ntempo 130\n", "t:2: a second 'tempo' line (the first is line 1)"},
+        {"tempo fast\n", "t:1: 'tempo' takes one number of beats a minute above 0 and up to 10000 ('fast' is not one)"},
+        {"tempo 0\n", "t:1: 'tempo' takes one number of beats a minute above 0 and up to 10000 ('0' is not one)"},
+        {"tempo 120 4\n", "t:1: 'tempo' takes one number"},
+        {"rows-per-beat 2.5\n", "t:1: 'rows-per-beat' takes one whole number above 0 and up to 1000 ('2.5' is not one)"},
+        {"beats-per-bar -3\n", "t:1: 'beats-per-bar' takes one whole number"},
+        {"beats-per-bar nan\n", "t:1: 'beats-per-bar' takes one whole number"},
+        {"sync_timing\n", "t:1: track name 'sync_timing' is taken"},
+    };
+    for (const Refused& r : refused) {
+        std::istringstream in(r.text);
+        std::vector<TrackText> tracks;
+        std::string error;
+        SyncTiming timing;
+        EXPECT_FALSE(TrackTable_Parse(in, "t", &tracks, &error, &timing)) << r.text;
+        EXPECT_EQ(error.compare(0, strlen(r.error), r.error), 0) << r.text << "\n" << error;
+    }
+}
+
+// Setting the tempo touches the tempo line alone, or adds it after the table's opening comments.
+TEST(TrackTableTiming, SetTempoChangesOnlyItsLine)
+{
+    struct Case {
+        const char* text;
+        double tempo;
+        const char* expected;
+    } cases[] = {
+        {"# show\ntempo 120\nbeats-per-bar 3\nscene\n  0 0 step\n", 128.0, "# show\ntempo 128\nbeats-per-bar 3\nscene\n  0 0 step\n"},
+        {"beats-per-bar 3\r\ntempo  90  \r\nscene\r\n", 127.954, "beats-per-bar 3\r\ntempo 127.95\r\nscene\r\n"},
+        {"# show\n# more\n\nscene\n  0 0 step\n", 97.5, "# show\n# more\ntempo 97.5\n\nscene\n  0 0 step\n"},
+        {"# show\nrows-per-beat 6\nscene\n", 140.0, "# show\ntempo 140\nrows-per-beat 6\nscene\n"},
+        {"scene\n  0 0 step\n# tempo 100\n", 128.0, "tempo 128\nscene\n  0 0 step\n# tempo 100\n"},
+        {"\xEF\xBB\xBFscene\r\n", 128.0, "\xEF\xBB\xBFtempo 128\r\nscene\r\n"},
+        {"# only a comment", 128.0, "# only a comment\ntempo 128\n"},
+        {"", 128.0, "tempo 128\n"},
+    };
+    for (const Case& c : cases) {
+        std::string edited = TrackTable_SetTempo(c.text, c.tempo);
+        EXPECT_EQ(edited, c.expected) << c.text;
+        std::istringstream in(edited);
+        std::vector<TrackText> tracks;
+        std::string error;
+        SyncTiming timing;
+        EXPECT_TRUE(TrackTable_Parse(in, "t", &tracks, &error, &timing)) << error;
+        EXPECT_NEAR(timing.beatsPerMinute, c.tempo, 0.005) << c.text;
+    }
 }

@@ -8,10 +8,15 @@
 const char* const SYNCTOOL_USAGE =
     "usage: synctool export HEADER SOURCE TRACKFILE... | build TABLE HEADER SOURCE | dump TRACKFILE... | "
     "value TRACKFILE ROW | plot TABLE OUT.svg [--from ROW] [--to ROW] [--music MUSIC] | registry TABLE SOURCE | "
-    "tempo MUSIC | onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats] [--rows-per-second R]\n"
+    "tempo MUSIC [--table TABLE] | onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats] "
+    "[--table TABLE | --bpm B --rows-per-beat N | --rows-per-second R]\n"
+    "  tempo:  --table writes the tempo found into the table's tempo line (the rest of it stays as it is)\n"
     "  onsets: --threshold T is the detector's sensitivity (aubio's, 0.3 by default: lower finds softer hits);\n"
     "          --level L keeps the hits whose peak is at least L (0 to 1) of the loudest hit's: 0 keeps them all,\n"
-    "          0.5 only the strong ones (kicks over hats); --beats lays a key on every beat, up to the last sound\n";
+    "          0.5 only the strong ones (kicks over hats); --beats lays a key on every beat, up to the last sound;\n"
+    "          rows follow the table's timing (--table), or --bpm and --rows-per-beat (120 and 4 when not given),\n"
+    "          or --rows-per-second; --beats keeps the tempo of --table or --bpm, else the one it finds\n"
+    "  plot:   beats, bars and seconds follow the table's timing\n";
 
 int Synctool_Usage()
 {
@@ -19,10 +24,10 @@ int Synctool_Usage()
     return EXIT_USAGE;
 }
 
-bool Synctool_ReadTable(const char* path, std::vector<TrackText>* table)
+bool Synctool_ReadTable(const char* path, std::vector<TrackText>* table, SyncTiming* timing)
 {
     std::string error;
-    if (TrackTable_Read(path, table, &error)) return true;
+    if (TrackTable_Read(path, table, &error, timing)) return true;
     fprintf(stderr, "synctool: %s\n", error.c_str());
     return false;
 }
@@ -62,16 +67,18 @@ int Synctool_Plot(int argc, char** argv, PlotMusicReader readMusic)
         else
             parsed = false;
         if (!parsed) {
-            fprintf(stderr, "synctool: plot takes --from ROW and --to ROW, rows from 0 to %d, and --music MUSIC ('%s' is not one)\n",
+            fprintf(stderr, "synctool: plot takes --from ROW and --to ROW, rows from 0 to %d, and --music MUSIC ('%s' is not one; "
+                            "the rows a second come from the table's timing lines)\n",
                     MAX_PLOT_ROW, i + 1 < argc ? argv[i + 1] : argv[i]);
             return Synctool_Usage();
         }
     }
     std::vector<TrackText> table;
-    if (!Synctool_ReadTable(argv[2], &table)) return EXIT_BAD_INPUT;
+    SyncTiming timing;
+    if (!Synctool_ReadTable(argv[2], &table, &timing)) return EXIT_BAD_INPUT;
     if (toRow < 0) {
         // A bar past the last key, within the limit --to has (the arithmetic in 64 bits: a key can sit at INT_MAX).
-        int64_t end = static_cast<int64_t>(TrackPlot_LastRow(table)) + 16;
+        int64_t end = static_cast<int64_t>(TrackPlot_LastRow(table)) + timing.RowsPerBar();
         toRow = static_cast<int>(end < MAX_PLOT_ROW ? end : MAX_PLOT_ROW);
         if (end > MAX_PLOT_ROW)
             fprintf(stderr, "synctool: the table's keys go on past row %d; plotting up to it (use --from and --to for "
@@ -87,10 +94,10 @@ int Synctool_Plot(int argc, char** argv, PlotMusicReader readMusic)
             fprintf(stderr, "synctool: this program cannot read music; synctool-music plots with --music\n");
             return EXIT_USAGE;
         }
-        if (!readMusic(musicPath, &music)) return EXIT_BAD_INPUT;
+        if (!readMusic(musicPath, timing.RowsPerSecond(), &music)) return EXIT_BAD_INPUT;
     }
     std::string error;
-    if (!TrackPlot_Write(argv[3], table, fromRow, toRow, musicPath != nullptr ? &music : nullptr, &error)) {
+    if (!TrackPlot_Write(argv[3], table, timing, fromRow, toRow, musicPath != nullptr ? &music : nullptr, &error)) {
         fprintf(stderr, "synctool: %s\n", error.c_str());
         return EXIT_BAD_INPUT;
     }

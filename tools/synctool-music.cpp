@@ -1,24 +1,26 @@
 // synctool-music: the commands of synctool that listen to a music (synctool runs this program for them).
 //
-//   synctool-music tempo MUSIC                  the music's tempo, and the rows a second it gives at 4 rows a beat
-//   synctool-music onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats] [--rows-per-second R]
+//   synctool-music tempo MUSIC [--table TABLE]  the music's tempo (written into the table's tempo line)
+//   synctool-music onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats]
+//                  [--table TABLE | --bpm B --rows-per-beat N | --rows-per-second R]
 //                                               a track block with a key on every hit (or beat) of the music
 //   synctool-music plot TABLE OUT.svg ... --music MUSIC   synctool's plot with the music's waveform above the lanes
 //
 // Exit status: 0 on success, 1 for unreadable or damaged input, 2 for a usage error.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "music-analysis.h"
 #include "synctool-common.h"
+#include "vrel/vrel-file.h"
 #include "vrel/vrel-waveform.h"
 
-static const double SHOW_ROWS_PER_SECOND = 8.0;
-static const int ROWS_PER_BEAT = 4;
 static const double DEFAULT_ONSET_THRESHOLD = 0.3; // aubio's own default
 
 static bool _DecodeMusic(const char* path, MusicSamples* samples)
@@ -29,29 +31,59 @@ static bool _DecodeMusic(const char* path, MusicSamples* samples)
 }
 
 // The waveform lane of a plot: the music's peaks per pixel column and its onsets, in rows.
-static bool _PlotMusic(const char* path, PlotMusic* music)
+static bool _PlotMusic(const char* path, double rowsPerSecond, PlotMusic* music)
 {
     MusicSamples samples;
     if (!_DecodeMusic(path, &samples)) return false;
     music->binsPerRow = TRACK_PLOT_PIXELS_PER_ROW;
-    music->envelope = Waveform_PeakEnvelope(samples, 1.0 / (SHOW_ROWS_PER_SECOND * music->binsPerRow));
-    for (double onset : Analysis_Onsets(samples, DEFAULT_ONSET_THRESHOLD)) music->onsetRows.push_back(onset * SHOW_ROWS_PER_SECOND);
+    music->envelope = Waveform_PeakEnvelope(samples, 1.0 / (rowsPerSecond * music->binsPerRow));
+    for (double onset : Analysis_Onsets(samples, DEFAULT_ONSET_THRESHOLD)) music->onsetRows.push_back(onset * rowsPerSecond);
     Music_FreeSamples(&samples);
     return true;
 }
 
+// The table as text, checked as a table (its timing read): the tempo is set in the very text.
+static bool _ReadTableText(const char* path, std::string* text, SyncTiming* timing)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream read;
+    read << in.rdbuf();
+    std::vector<TrackText> table;
+    std::string error;
+    std::istringstream parsed(*text = read.str());
+    if (in && TrackTable_Parse(parsed, path, &table, &error, timing)) return true;
+    fprintf(stderr, "synctool: %s\n", in ? error.c_str() : (std::string(path) + ": cannot read the file").c_str());
+    return false;
+}
+
+// synctool tempo MUSIC [--table TABLE]: with a table, the tempo goes into its tempo line and the rest
+// of the table stays as it is; a table that does not read, or a music without a beat, leaves it alone.
 static int _CommandTempo(int argc, char** argv)
 {
-    if (argc != 3) return Synctool_Usage();
+    const char* tablePath = argc == 5 && strcmp(argv[3], "--table") == 0 ? argv[4] : nullptr;
+    if (argc != 3 && tablePath == nullptr) return Synctool_Usage();
+    SyncTiming timing;
+    std::string text;
+    if (tablePath != nullptr && !_ReadTableText(tablePath, &text, &timing)) return EXIT_BAD_INPUT;
     MusicSamples samples;
     if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
-    double beatsPerMinute = Analysis_Tempo(samples);
+    timing.beatsPerMinute = Analysis_Tempo(samples);
     Music_FreeSamples(&samples);
-    if (beatsPerMinute <= 0.0)
+    if (timing.beatsPerMinute <= 0.0) {
         printf("no steady beat found\n");
-    else
-        printf("%.1f beats per minute: %.2f rows per second at %d rows a beat\n", beatsPerMinute,
-               beatsPerMinute / 60.0 * ROWS_PER_BEAT, ROWS_PER_BEAT);
+        if (tablePath == nullptr) return EXIT_OK;
+        fprintf(stderr, "synctool: %s: no tempo to write; the table is unchanged\n", tablePath);
+        return EXIT_BAD_INPUT;
+    }
+    printf("%.1f beats per minute: %.2f rows per second at %d rows a beat\n", timing.beatsPerMinute, timing.RowsPerSecond(),
+           timing.rowsPerBeat);
+    if (tablePath == nullptr) return EXIT_OK;
+    std::string edited = TrackTable_SetTempo(text, timing.beatsPerMinute);
+    if (vrel_SaveFile(tablePath, edited.data(), edited.size()) != 0) {
+        fprintf(stderr, "synctool: %s: cannot write the file: %s\n", tablePath, strerror(errno));
+        return EXIT_BAD_INPUT;
+    }
+    printf("%s: tempo written\n", tablePath);
     return EXIT_OK;
 }
 
@@ -62,7 +94,11 @@ struct OnsetOptions {
     double threshold = DEFAULT_ONSET_THRESHOLD;
     double level = 0.0; // keep the hits at least this share of the loudest hit's peak
     bool beats = false;
-    double rowsPerSecond = SHOW_ROWS_PER_SECOND;
+    SyncTiming timing;          // from --table, or --bpm and --rows-per-beat
+    double rowsPerSecond = 0.0; // from --rows-per-second; else the timing's
+    const char* table = nullptr;
+    bool tempoGiven = false;    // --table or --bpm: --beats keeps this tempo rather than the detected one
+    bool timingGiven = false;   // --bpm or --rows-per-beat
 };
 
 static bool _ParseOnsetOption(const std::string& option, const char* value, OnsetOptions* options)
@@ -70,6 +106,11 @@ static bool _ParseOnsetOption(const std::string& option, const char* value, Onse
     double number = 0.0;
     if (option == "--name") {
         options->name = value;
+        return true;
+    }
+    if (option == "--table") {
+        options->table = value;
+        options->tempoGiven = true;
         return true;
     }
     if (option == "--value" && Synctool_ParseNumber(value, -1e30, 1e30, &number)) {
@@ -80,9 +121,19 @@ static bool _ParseOnsetOption(const std::string& option, const char* value, Onse
         options->fall = static_cast<int>(number);
         return true;
     }
+    if (option == "--bpm" && Synctool_ParseNumber(value, 1e-3, 10000.0, &options->timing.beatsPerMinute)) {
+        options->tempoGiven = options->timingGiven = true;
+        return true;
+    }
+    if (option == "--rows-per-beat" && Synctool_ParseNumber(value, 1, 1000, &number) && number == floor(number)) {
+        options->timing.rowsPerBeat = static_cast<int>(number);
+        options->timingGiven = true;
+        return true;
+    }
     if (option == "--threshold") return Synctool_ParseNumber(value, 0.0, 100.0, &options->threshold);
     if (option == "--level") return Synctool_ParseNumber(value, 0.0, 1.0, &options->level);
-    if (option == "--rows-per-second") return Synctool_ParseNumber(value, 0.01, 1000.0, &options->rowsPerSecond);
+    if (option == "--rows-per-second")
+        return Synctool_ParseNumber(value, 0.0, 1e6, &options->rowsPerSecond) && options->rowsPerSecond > 0.0;
     return false;
 }
 
@@ -99,6 +150,11 @@ static bool _ParseOnsetOptions(int argc, char** argv, OnsetOptions* options)
             return false;
         }
         ++i;
+    }
+    int sources = (options->table != nullptr) + options->timingGiven + (options->rowsPerSecond > 0.0);
+    if (sources > 1) {
+        fprintf(stderr, "synctool: onsets: give the timing once: --table, or --bpm and --rows-per-beat, or --rows-per-second\n");
+        return false;
     }
     return true;
 }
@@ -133,10 +189,13 @@ static int _CommandOnsets(int argc, char** argv)
         fprintf(stderr, "synctool: %s\n", error.c_str());
         return EXIT_USAGE;
     }
+    std::vector<TrackText> table;
+    if (options.table != nullptr && !Synctool_ReadTable(options.table, &table, &options.timing)) return EXIT_BAD_INPUT;
+    if (options.rowsPerSecond <= 0.0) options.rowsPerSecond = options.timing.RowsPerSecond();
     MusicSamples samples;
     if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
     std::vector<double> hits = Analysis_Loudest(Analysis_Onsets(samples, options.threshold), samples, options.level);
-    if (options.beats) hits = Analysis_Beats(Analysis_Tempo(samples), hits, samples);
+    if (options.beats) hits = Analysis_Beats(options.tempoGiven ? options.timing.beatsPerMinute : Analysis_Tempo(samples), hits, samples);
     Music_FreeSamples(&samples);
     std::vector<track_key> keys = _HitKeys(hits, options);
     TrackTable_Write(stdout, options.name.c_str(), keys.data(), static_cast<int>(keys.size()));

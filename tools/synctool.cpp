@@ -1,13 +1,14 @@
 // synctool: inspect sync track files and turn tracks into compiled-in source.
 //
 //   synctool export HEADER SOURCE TRACKFILE...   generated declaration and implementation from track files
-//   synctool build TABLE HEADER SOURCE           the same from a text table of tracks
+//   synctool build TABLE HEADER SOURCE           the same from a text table of tracks, with its timing
 //   synctool dump TRACKFILE...                   each track's keys as a text table
 //   synctool value TRACKFILE ROW                 a track's value at a fractional row
 //   synctool plot TABLE OUT.svg [--from ROW] [--to ROW]   every track of a table as a lane of an SVG plot
 //   synctool registry TABLE SOURCE               registers a table's compiled-in tracks by name, for the author mode
-//   synctool tempo MUSIC                         the music's tempo, and the rows a second it gives at 4 rows a beat
-//   synctool onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats] [--rows-per-second R]
+//   synctool tempo MUSIC [--table TABLE]         the music's tempo (written into the table's tempo line)
+//   synctool onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats]
+//                  [--table TABLE | --bpm B --rows-per-beat N | --rows-per-second R]
 //                                                a track block with a key on every hit (or beat) of the music
 //   synctool plot ... --music MUSIC              adds the music's waveform above the lanes, its onsets marked
 //
@@ -90,11 +91,11 @@ static bool _LoadTrackFiles(char** paths, std::vector<LoadedTrack>* tracks)
     return true;
 }
 
-static int _Export(const char* header, const char* source, const std::vector<sync_track>& tracks)
+static int _Export(const char* header, const char* source, const std::vector<sync_track>& tracks, const SyncTiming& timing)
 {
     std::vector<const sync_track*> pointers;
     for (const sync_track& track : tracks) pointers.push_back(&track);
-    int written = sync_export_tracks(pointers.data(), static_cast<int>(pointers.size()), header, source);
+    int written = sync_export_tracks(pointers.data(), static_cast<int>(pointers.size()), header, source, timing);
     return written == 0 ? EXIT_OK : EXIT_BAD_INPUT; // the export named the file and the reason
 }
 
@@ -105,18 +106,19 @@ static int _CommandExport(int argc, char** argv)
     if (!_LoadTrackFiles(argv + 4, &loaded)) return EXIT_BAD_INPUT;
     std::vector<sync_track> tracks;
     for (LoadedTrack& track : loaded) tracks.push_back(track.track);
-    return _Export(argv[2], argv[3], tracks);
+    return _Export(argv[2], argv[3], tracks, SyncTiming()); // track files carry no timing
 }
 
 static int _CommandBuild(int argc, char** argv)
 {
     if (argc != 5) return Synctool_Usage();
     std::vector<TrackText> table;
-    if (!Synctool_ReadTable(argv[2], &table)) return EXIT_BAD_INPUT;
+    SyncTiming timing;
+    if (!Synctool_ReadTable(argv[2], &table, &timing)) return EXIT_BAD_INPUT;
     std::vector<sync_track> tracks;
     for (TrackText& text : table)
         tracks.push_back(sync_track{text.name.c_str(), text.keys.data(), static_cast<int>(text.keys.size())});
-    return _Export(argv[3], argv[4], tracks);
+    return _Export(argv[3], argv[4], tracks, timing);
 }
 
 static int _CommandDump(int argc, char** argv)

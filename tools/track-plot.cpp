@@ -15,7 +15,6 @@ static const int LANE_GAP = 8;
 static const int TOP = 56;           // below the scene labels and the three lines of the axis
 static const int SCENE_LABEL_Y = 12;
 static const int LEGEND_WIDTH = 4 * 90;
-static const double ROWS_PER_SECOND = 8.0;
 static const int SAMPLES_PER_ROW = 2;
 
 // Marker fill and shape per key type: step, linear, smooth, ramp.
@@ -36,6 +35,7 @@ static std::string _Plot_Escape(const std::string& text)
 
 struct PlotFrame {
     int fromRow, toRow;
+    SyncTiming timing;
     double X(double row) const { return LABEL_WIDTH + (row - fromRow) * TRACK_PLOT_PIXELS_PER_ROW; }
     int Width() const
     {
@@ -46,16 +46,17 @@ struct PlotFrame {
 
 static void _Plot_Grid(FILE* out, const PlotFrame& frame, int height)
 {
-    for (int row = frame.fromRow - frame.fromRow % 4; row <= frame.toRow; row += 4) {
+    int beat = frame.timing.rowsPerBeat, rowsPerBar = frame.timing.RowsPerBar();
+    for (int row = frame.fromRow - frame.fromRow % beat; row <= frame.toRow; row += beat) {
         if (row < frame.fromRow) continue;
-        bool bar = row % 16 == 0;
+        bool bar = row % rowsPerBar == 0;
         fprintf(out, "<line x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%d\" stroke=\"%s\" stroke-width=\"%s\"/>\n", frame.X(row),
                 TOP - 4, frame.X(row), height - 10, bar ? "#bbbbbb" : "#e6e6e6", bar ? "1" : "0.5");
         if (bar)
             fprintf(out, "<text x=\"%.1f\" y=\"%d\" class=\"row\">bar %d</text><text x=\"%.1f\" y=\"%d\" class=\"row\">"
                          "row %d</text><text x=\"%.1f\" y=\"%d\" class=\"row\">%g s</text>\n",
-                    frame.X(row) + 2, TOP - 30, row / 16, frame.X(row) + 2, TOP - 19, row, frame.X(row) + 2, TOP - 8,
-                    row / ROWS_PER_SECOND);
+                    frame.X(row) + 2, TOP - 30, row / rowsPerBar, frame.X(row) + 2, TOP - 19, row, frame.X(row) + 2, TOP - 8,
+                    row / frame.timing.RowsPerSecond());
     }
 }
 
@@ -148,8 +149,8 @@ int TrackPlot_LastRow(const std::vector<TrackText>& tracks)
     return last;
 }
 
-bool TrackPlot_Write(const char* path, const std::vector<TrackText>& tracks, int fromRow, int toRow, const PlotMusic* music,
-                     std::string* error)
+bool TrackPlot_Write(const char* path, const std::vector<TrackText>& tracks, const SyncTiming& timing, int fromRow, int toRow,
+                     const PlotMusic* music, std::string* error)
 {
     TextFile text;
     FILE* out = TextFile_Open(&text);
@@ -157,7 +158,7 @@ bool TrackPlot_Write(const char* path, const std::vector<TrackText>& tracks, int
         *error = std::string(path) + ": out of memory";
         return false;
     }
-    PlotFrame frame = {fromRow, toRow};
+    PlotFrame frame = {fromRow, toRow, timing};
     int lanesTop = TOP + (music != nullptr ? WAVE_HEIGHT + LANE_GAP : 0);
     int height = lanesTop + static_cast<int>(tracks.size()) * (LANE_HEIGHT + LANE_GAP) + 40;
     fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");

@@ -16,7 +16,7 @@ static const int END_SCENE = 99;
 bool Show::Init()
 {
     Music* music = LoadOgg(MUSIC);
-    if (!SyncPlayer_Init(music, 120.0f, 4)) return false; // null music: told on the console
+    if (!SyncPlayer_InitWithTiming(music, sync_timing)) return false; // the table's tempo; null music: told on the console
     SyncPlayer_StartSync();
     return true;
 }

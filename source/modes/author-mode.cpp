@@ -21,9 +21,6 @@
 #include "vrel/vrel-opengl.h"
 #include "vrel/vrel-system.h"
 
-static const int ROWS_PER_BEAT = 4;
-static const int ROWS_PER_BAR = 16;
-
 struct AuthorMode {
     RunOptions options;
     ShowCallbacks show;
@@ -58,6 +55,24 @@ static void _TellMismatches()
     fflush(stdout);
 }
 
+static bool _SameTiming(const SyncTiming& a, const SyncTiming& b)
+{
+    return a.beatsPerMinute == b.beatsPerMinute && a.rowsPerBeat == b.rowsPerBeat && a.beatsPerBar == b.beatsPerBar;
+}
+
+// The player takes the table's timing: the music stays where it is in seconds and the row follows, and
+// the waveform is laid out again at the new rows a second.
+static void _FollowTiming()
+{
+    const SyncTiming& timing = author.session.timing;
+    if (_SameTiming(timing, SyncPlayer_GetTiming())) return;
+    SyncPlayer_SetTiming(timing);
+    const SyncPlayer* player = _SyncPlayer_GetSingleton();
+    if (player->music != nullptr) Timeline_LoadMusic(&author.timeline, player->music->path, player->rowsPerSecond);
+    printf("timing: %.9g beats a minute, %d rows a beat, %d beats a bar (%.9g rows a second)\n", timing.beatsPerMinute,
+           timing.rowsPerBeat, timing.beatsPerBar, timing.RowsPerSecond());
+}
+
 static void _TellReload(AuthorReload reload)
 {
     if (reload == ReloadUnchanged) return; // the table as last seen (the editor's own save): nothing new
@@ -65,6 +80,7 @@ static void _TellReload(AuthorReload reload)
         fprintf(stderr, "author: %s (the previous tracks stay)\n", author.session.error.c_str());
         return;
     }
+    _FollowTiming();
     TrackEditor_SelectFirst(&author.editor, author.session); // a selected track the save removed gives way
     std::string changed;
     for (const std::string& name : author.session.changed) changed += " " + name;
@@ -162,12 +178,13 @@ static bool _Author_OnKey(int key)
     }
     if (_Author_EditKey(key)) return true;
     author.toldEnd = false; // any move may take the show off its end
+    SyncTiming timing = SyncPlayer_GetTiming();
     switch (key) {
     case ' ': AuthorSession_TogglePause(); _Tell(AuthorSession_Paused() ? "paused" : "playing"); break;
-    case KeyLeft: AuthorSession_Step(-ROWS_PER_BEAT); _Tell("beat back"); break;
-    case KeyRight: AuthorSession_Step(ROWS_PER_BEAT); _Tell("beat on"); break;
-    case KeyDown: AuthorSession_Step(-ROWS_PER_BAR); _Tell("bar back"); break;
-    case KeyUp: AuthorSession_Step(ROWS_PER_BAR); _Tell("bar on"); break;
+    case KeyLeft: AuthorSession_Step(-timing.rowsPerBeat); _Tell("beat back"); break;
+    case KeyRight: AuthorSession_Step(timing.rowsPerBeat); _Tell("beat on"); break;
+    case KeyDown: AuthorSession_Step(-timing.RowsPerBar()); _Tell("bar back"); break;
+    case KeyUp: AuthorSession_Step(timing.RowsPerBar()); _Tell("bar on"); break;
     case KeyPageUp: AuthorSession_JumpToSceneKey(false); _Tell("previous scene key"); break;
     case KeyPageDown: AuthorSession_JumpToSceneKey(true); _Tell("next scene key"); break;
     case KeyHome: AuthorSession_Jump(0); _Tell("start"); break;
@@ -238,7 +255,8 @@ static void _Author_Init()
     _TellMismatches();
     TrackEditor_SelectFirst(&author.editor, author.session);
     const SyncPlayer* player = _SyncPlayer_GetSingleton();
-    if (player->music != nullptr) Timeline_LoadMusic(&author.timeline, player->music->path, player->rowsPerSecond);
+    if (!_SameTiming(author.session.timing, SyncPlayer_GetTiming()) && author.session.error.empty()) _FollowTiming();
+    else if (player->music != nullptr) Timeline_LoadMusic(&author.timeline, player->music->path, player->rowsPerSecond);
     AuthorSession& session = author.session;
     session.looping = author.options.loop;
     session.loopFrom = author.options.loopFrom;
@@ -280,9 +298,8 @@ static void _Author_Draw()
 {
     author.show.draw();
     vrel_InitOrthoProjection();
-    int rowsPerBeat = _SyncPlayer_GetSingleton()->rowsPerBeat;
     Timeline_Draw(&author.timeline, AuthorSession_FindTrack(author.session, author.editor.selected),
-                  AuthorSession_FindTrack(author.session, "scene"), SyncPlayer_GetRow(), rowsPerBeat);
+                  AuthorSession_FindTrack(author.session, "scene"), SyncPlayer_GetRow(), SyncPlayer_GetTiming());
     AuthorSession_DrawOverlay(author.session, author.editor.selected, TrackEditor_Prompt(author.editor));
 }
 

@@ -100,10 +100,12 @@ bool AuthorSession_ApplyText(AuthorSession* session, const std::string& text)
     std::vector<TrackText> table;
     std::string error;
     std::istringstream in(text);
-    if (!TrackTable_Parse(in, session->tablePath, &table, &error)) {
+    SyncTiming timing;
+    if (!TrackTable_Parse(in, session->tablePath, &table, &error, &timing)) {
         session->error = error;
         return false;
     }
+    session->timing = timing;
     session->error.clear();
     session->text = text;
     _Author_Apply(session, table);
@@ -336,8 +338,10 @@ void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& 
     Menu_SetColors(OVERLAY_BACKGROUND, OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
     Menu_Start(OVERLAY_LEFT, OVERLAY_TOP, OVERLAY_RIGHT - OVERLAY_LEFT);
     if (session.overlay) {
-        Menu_TextF("row %.2f  beat %d  bar %d  %.2f s  %s", row, static_cast<int>(floor(row / 4)), static_cast<int>(floor(row / 16)),
-                   row / _SyncPlayer_GetSingleton()->rowsPerSecond, AuthorSession_Paused() ? "paused" : "playing");
+        SyncTiming timing = SyncPlayer_GetTiming();
+        Menu_TextF("row %.2f  beat %d  bar %d  %.2f s  %s", row, static_cast<int>(floor(row / timing.rowsPerBeat)),
+                   static_cast<int>(floor(row / timing.RowsPerBar())), row / timing.RowsPerSecond(),
+                   AuthorSession_Paused() ? "paused" : "playing");
         if (session.looping) Menu_TextF("loop %d .. %d", session.loopFrom, session.loopTo);
         for (int i = 0; i < trackCount; ++i) {
             const sync_track* track = *tracks[i].track;
@@ -404,7 +408,7 @@ bool AuthorSession_WriteOut(const std::string& folder, std::string* error)
     std::vector<const sync_track*> pointers;
     for (const sync_track& track : tracks) pointers.push_back(&track);
     std::string header = folder + "/sync_tracks.h", source = folder + "/sync_tracks.cpp";
-    if (sync_export_tracks(pointers.data(), static_cast<int>(pointers.size()), header.c_str(), source.c_str()) != 0) {
+    if (sync_export_tracks(pointers.data(), static_cast<int>(pointers.size()), header.c_str(), source.c_str(), SyncPlayer_GetTiming()) != 0) {
         *error = folder + ": cannot write sync_tracks.h/.cpp";
         return false;
     }

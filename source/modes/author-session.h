@@ -28,6 +28,7 @@ struct AuthorSession {
     std::string disk;                   // the file's text as the session last read or wrote it (parsed or not)
     std::string notice;                 // the latest refused or failed edit, shown in the window until an edit succeeds
     std::vector<TrackText> table;       // the keys the show draws with (the latest table that parsed)
+    SyncTiming timing;                  // the timing of the latest table that parsed
     std::set<std::string> changed;      // tracks whose keys the latest reload changed
     std::set<std::string> builtIn;      // show tracks the table lacks: they play the keys the show was built with
     std::string error;                  // the latest reload's error, empty when it parsed

@@ -128,10 +128,11 @@ static void _Timeline_Waveform(const Timeline& timeline, double currentRow)
     glEnd();
 }
 
-static void _Timeline_Grid(const Timeline& timeline, double currentRow, int rowsPerBeat)
+static void _Timeline_Grid(const Timeline& timeline, double currentRow, const SyncTiming& timing)
 {
     int first = static_cast<int>(floor(Timeline_Row(timeline, currentRow, 0))), last = static_cast<int>(ceil(Timeline_Row(timeline, currentRow, SCREEN_WIDTH)));
-    int bar = rowsPerBeat * 4;
+    int rowsPerBeat = timing.rowsPerBeat > 0 ? timing.rowsPerBeat : 4;
+    int bar = rowsPerBeat * (timing.beatsPerBar > 0 ? timing.beatsPerBar : 4);
     for (int row = first - ((first % rowsPerBeat) + rowsPerBeat) % rowsPerBeat; row <= last; row += rowsPerBeat) {
         if (row < 0) continue;
         s16 x = static_cast<s16>(Timeline_X(timeline, currentRow, row));
@@ -171,14 +172,14 @@ static void _Timeline_Curve(const Timeline& timeline, const TrackText& track, do
     }
 }
 
-void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow, int rowsPerBeat)
+void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow, const SyncTiming& timing)
 {
     if (!timeline->visible) return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     _Timeline_Backdrop();
     _Timeline_Waveform(*timeline, currentRow);
-    _Timeline_Grid(*timeline, currentRow, rowsPerBeat > 0 ? rowsPerBeat : 4);
+    _Timeline_Grid(*timeline, currentRow, timing);
     if (scene != nullptr) _Timeline_Scenes(*timeline, *scene, currentRow);
     if (track != nullptr) {
         _Timeline_ValueRange(timeline, *track);

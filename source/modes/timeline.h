@@ -40,4 +40,5 @@ bool Timeline_Contains(const Timeline& timeline, vec2 point);
 int Timeline_KeyAt(const Timeline& timeline, const TrackText& track, double currentRow, vec2 point); // -1 when none is within reach
 
 // Drawing (in the 2D view; leaves GL_BLEND off and GL_TEXTURE_2D off)
-void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow, int rowsPerBeat);
+void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow,
+                   const SyncTiming& timing); // beat and bar lines from the timing
