@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "capture.h"
 #include "gl-fixture.h"
@@ -320,4 +321,152 @@ TEST_F(InstalledTemplate, AuthorModeEditsTheTableWhereTheAuthorSeesIt)
     EXPECT_NE(author.out.find("reloaded " + table + ": spin"), std::string::npos) << author.out;
     EXPECT_NE(author.out.find("author: watching " + table + " "), std::string::npos) << "it says which table it watches\n"
                                                                                      << author.out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A show whose song is not 120 bpm: 128 beats a minute, three beats a bar (a loud kick on each beat,
+// a soft hat between), 16 bars and a second and a half of silence. The table learns the tempo from
+// synctool tempo, its beats-per-bar from the author, and everything follows it.
+
+static const double WALTZ_BEAT = 60.0 / 128; // seconds
+static const int WALTZ_BEATS = 48;
+
+class WaltzShow : public InstalledTemplate {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!built) InstalledTemplate::SetUpTestSuite();
+        folder = work + "/waltz";
+        std::string beat = std::to_string(WALTZ_BEAT / 2 - 0.06), half = std::to_string(WALTZ_BEAT / 2 - 0.02);
+        made = built && RunShell("cp -r " + Quote(std::string(VREL_SOURCE_DIR) + "/examples/new-show") + " " + Quote(folder) +
+                                 " && cd " + Quote(folder) +
+                                 " && sox -n -r 44100 -c 1 -b 16 down.wav synth 0.06 sine 80 vol 0.9 pad 0 " + beat +
+                                 " && sox -n -r 44100 -c 1 -b 16 up.wav synth 0.06 sine 80 vol 0.7 pad 0 " + beat +
+                                 " && sox -n -r 44100 -c 1 -b 16 hat.wav synth 0.02 whitenoise vol 0.15 pad 0 " + half +
+                                 " && sox down.wav hat.wav up.wav hat.wav up.wav hat.wav bar.wav"
+                                 " && sox bar.wav song.wav repeat 15 pad 0 1.5 && oggenc -Q -o music.ogg song.wav");
+    }
+    void SetUp() override { ASSERT_TRUE(made) << std::ifstream(log).rdbuf(); }
+    static ProcessResult Synctool(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> command = {prefix + "/bin/synctool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return RunProcess(command, "", true, {}, folder);
+    }
+    static std::string folder;
+    static bool made;
+};
+std::string WaltzShow::folder;
+bool WaltzShow::made = false;
+
+// The rows of a printed track block's keys whose value is not 0.
+static std::vector<int> HitRows(const std::string& block)
+{
+    std::vector<int> rows;
+    std::istringstream in(block);
+    std::string name, type;
+    std::getline(in, name);
+    int row;
+    float value;
+    while (in >> row >> value >> type)
+        if (value != 0.0f) rows.push_back(row);
+    return rows;
+}
+
+// Window pixels of a colour in the columns x-1 to x+1 of the timeline strip (y 20 to 80 from the bottom).
+static int TimelinePixels(PNGFile* shot, int x, u32 colour)
+{
+    int count = 0;
+    for (int y = 20; y < 80; ++y)
+        for (int column = x - 1; column <= x + 1; ++column) count += PNG_GetRGBA(shot, column, y) == colour;
+    return count;
+}
+
+TEST_F(WaltzShow, TheTablesTimingRulesEveryToolModeAndFrame)
+{
+    // The tempo into the table, the bar from the author.
+    ProcessResult tempo = Synctool({"tempo", "music.ogg", "--table", "show.tracks"});
+    ASSERT_EQ(tempo.exitStatus, 0) << tempo.err;
+    ASSERT_TRUE(RunShell("cd " + Quote(folder) + " && grep -qx 'tempo 128' show.tracks && "
+                         "sed -i 's/^beats-per-bar 4$/beats-per-bar 3/' show.tracks"))
+        << ReadFile(folder + "/show.tracks");
+
+    // The kicks, found on the beat rows: 4 rows a beat at 128 bpm.
+    ProcessResult onsets = Synctool({"onsets", "music.ogg", "--table", "show.tracks", "--level", "0.5", "--name", "flash"});
+    ASSERT_EQ(onsets.exitStatus, 0) << onsets.err;
+    std::vector<int> kicks = HitRows(onsets.out);
+    ASSERT_EQ(kicks.size(), static_cast<size_t>(WALTZ_BEATS)) << onsets.out;
+    for (int i = 0; i < WALTZ_BEATS; ++i) EXPECT_EQ(kicks[i], 4 * i) << onsets.out;
+    EXPECT_EQ(HitRows(Synctool({"onsets", "music.ogg", "--table", "show.tracks", "--beats"}).out), kicks);
+
+    // Into the table: the template's flash gives way to the kicks, and the show ends after the song.
+    std::ofstream(folder + "/flash.tracks") << onsets.out;
+    ASSERT_TRUE(RunShell("cd " + Quote(folder) + " && sed -i '/^flash$/,/^$/d; s/^       64  99 /      200  99 /' show.tracks && "
+                         "cat flash.tracks >> show.tracks"));
+
+    // The plot's grid has bars of 12 rows, and its waveform lane the song's last sound (the hat after
+    // the last kick, half a beat on) where the rows put it.
+    ProcessResult plot = Synctool({"plot", "show.tracks", "plot.svg", "--music", "music.ogg"});
+    ASSERT_EQ(plot.exitStatus, 0) << plot.err;
+    std::string svg = ReadFile(folder + "/plot.svg");
+    EXPECT_NE(svg.find(">bar 1</text><text x=\"208.0\" y=\"37\" class=\"row\">row 12</text>"), std::string::npos);
+    size_t last = svg.rfind("class=\"onset\" data-row=\"");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_NEAR(std::stod(svg.substr(last + 24)), 4 * (WALTZ_BEATS - 1) + 2, 0.5) << svg.substr(last, 40);
+
+    // Built against the install, it starts its player from the table.
+    std::string showBuild = folder + "/build";
+    ASSERT_TRUE(RunShell("cmake -S " + Quote(folder) + " -B " + Quote(showBuild) + " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) +
+                         " >> " + Quote(log) + " 2>&1 && cmake --build " + Quote(showBuild) + " >> " + Quote(log) + " 2>&1 && cp " +
+                         Quote(folder + "/music.ogg") + " " + Quote(showBuild)))
+        << ReadFile(log);
+
+    // Captured at 16 frames a second, the background lights up in the first frame at or after each kick.
+    const int fps = 16;
+    ProcessResult capture = RunProcess({showBuild + "/new-show", "--png", "frames", "--size", "80x60", "--fps", std::to_string(fps)},
+                                       "", true, {"ALSOFT_DRIVERS=null"}, showBuild);
+    ASSERT_EQ(capture.exitStatus, 0) << capture.err;
+    std::vector<int> flashes;
+    int previous = 0;
+    for (int frame = 0;; ++frame) {
+        char name[32];
+        snprintf(name, sizeof(name), "/frames/%06d.png", frame);
+        PNGFile* picture = ReadPicture(showBuild + name);
+        if (picture == nullptr) break;
+        int blue = static_cast<int>((PNG_GetRGBA(picture, 78, 30) >> 8) & 0xFF); // right of the star
+        if (blue > previous + 20) flashes.push_back(frame);
+        previous = blue;
+    }
+    ASSERT_EQ(flashes.size(), static_cast<size_t>(WALTZ_BEATS)) << capture.out;
+    for (int i = 0; i < WALTZ_BEATS; ++i) {
+        double late = static_cast<double>(flashes[i]) / fps - i * WALTZ_BEAT;
+        EXPECT_TRUE(late >= -1e-6 && late <= 1.0 / fps + 1e-6) << "kick " << i << " shows " << late << " s after it";
+    }
+
+    // Author mode steps a beat as 4 rows and a bar as 12, draws its bar lines every 12 rows, and a new
+    // tempo saved in the table moves the row with the music staying where it is in seconds: row 112 at
+    // 128 bpm is row 131.25 at 150, from which a beat on goes to the nearest row and 4 on.
+    std::string shot = folder + "/author.png", table = folder + "/show.tracks";
+    std::string steps = ShellWindowShot(shot) + "xdotool key --window $window Right; sleep 0.3; xdotool key --window $window Up; "
+                        "sleep 0.3; sed 's/^tempo 128$/tempo 150/' " + Quote(table) + " > " + Quote(table + ".new") + " && mv " +
+                        Quote(table + ".new") + " " + Quote(table) + "; sleep 1; xdotool key --window $window Right; sleep 0.3; ";
+    std::string script = "cd " + Quote(showBuild) + " && { ./new-show --author --paused --row 96 & show=$!; " + ShellFindWindow() +
+                         "sleep 1; " + steps + "xdotool key --window $window Escape; wait $show; }";
+    ProcessResult author = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
+    ASSERT_EQ(author.exitStatus, 0) << author.err;
+    size_t at = 0;
+    for (const char* line : {"started: row 96.00 (paused)", "beat on: row 100.00 (paused)", "bar on: row 112.00 (paused)",
+                             "timing: 150 beats a minute, 4 rows a beat, 3 beats a bar", "beat on: row 135.00 (paused)"}) {
+        at = author.out.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << author.out;
+    }
+    // At row 96 the strip spans rows 64 to 128 at 10 pixels a row, row 96 at x 320.
+    PNGFile* window = ReadPicture(shot);
+    ASSERT_NE(window, nullptr);
+    const u32 BAR = 0x707070FF, BEAT = 0x404040FF;
+    for (int row : {72, 84, 108, 120}) EXPECT_GT(TimelinePixels(window, 320 + (row - 96) * 10, BAR), 30) << "bar line at row " << row;
+    for (int row : {80, 112}) {
+        EXPECT_EQ(TimelinePixels(window, 320 + (row - 96) * 10, BAR), 0) << "no bar line at row " << row;
+        EXPECT_GT(TimelinePixels(window, 320 + (row - 96) * 10, BEAT), 30) << "a beat line at row " << row;
+    }
 }

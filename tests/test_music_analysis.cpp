@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -209,4 +210,51 @@ TEST(MusicAnalysis, LevelKeepsTheStrongHitsAndBeatsEndWithTheLastSound)
     EXPECT_LE(beats.back(), 61) << "no beat in the trailing silence";
     EXPECT_GE(beats.back(), 59);
     EXPECT_EQ(Synctool({"onsets", pattern, "--level", "1.5"}).exitStatus, 2) << "a level is 0 to 1";
+}
+
+// The rows a hit lands on follow the timing however it is given: the table's lines, --bpm and
+// --rows-per-beat, or any positive --rows-per-second; two ways at once are a usage error. tempo
+// --table writes the tempo line and nothing else, and leaves a table alone when it has no tempo to
+// write or the table does not read.
+TEST(MusicAnalysis, TheTimingComesFromTheTableOrTheOptions)
+{
+    std::string click = ClickTrack(), folder = ScratchDir();
+    std::ofstream(folder + "/six.tracks") << "# six rows a beat\ntempo 97\nrows-per-beat 6\nscene\n    0  0  step\n";
+    struct Case {
+        std::vector<std::string> timing;
+        double rowsPerBeat; // rows between two clicks
+    } cases[] = {
+        {{"--table", folder + "/six.tracks"}, 6.0},
+        {{"--bpm", "97", "--rows-per-beat", "3"}, 3.0},
+        {{"--rows-per-second", "8.533333"}, 8.533333 * 60 / 97},
+        {{}, 8.0 * 60 / 97},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"onsets", click, "--beats"};
+        arguments.insert(arguments.end(), c.timing.begin(), c.timing.end());
+        ProcessResult onsets = Synctool(arguments);
+        ASSERT_EQ(onsets.exitStatus, 0) << onsets.err;
+        std::vector<int> rows = HitRows(onsets.out);
+        ASSERT_GE(rows.size(), 32u) << onsets.out;
+        EXPECT_NEAR(rows[31] - rows[0], 31 * c.rowsPerBeat, 1.0) << arguments.back();
+    }
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--table", folder + "/six.tracks", "--bpm", "120"},
+                                         {"--bpm", "97", "--rows-per-second", "8"}, {"--rows-per-second", "0"},
+                                         {"--rows-per-beat", "2.5"}, {"--bpm", "-1"}}) {
+        bad.insert(bad.begin(), {"onsets", click});
+        EXPECT_EQ(Synctool(bad).exitStatus, 2) << bad[3];
+    }
+
+    std::string table = folder + "/six.tracks", before = ReadFile(table);
+    ProcessResult tempo = Synctool({"tempo", click, "--table", table});
+    ASSERT_EQ(tempo.exitStatus, 0) << tempo.err;
+    EXPECT_EQ(ReadFile(table), before) << "97 found, 97 there: the same bytes";
+    ASSERT_TRUE(RunShell("cd '" + folder + "' && sox -n -r 44100 -c 1 -b 16 quiet.wav trim 0 2 && "
+                         "printf 'tempo 97\\nscene\\n  oops\\n' > broken.tracks"));
+    EXPECT_EQ(Synctool({"tempo", folder + "/quiet.wav", "--table", table}).exitStatus, 1);
+    EXPECT_EQ(ReadFile(table), before) << "no beat, no change";
+    ProcessResult broken = Synctool({"tempo", click, "--table", folder + "/broken.tracks"});
+    EXPECT_EQ(broken.exitStatus, 1);
+    EXPECT_NE(broken.err.find("broken.tracks:3: a key needs exactly a row"), std::string::npos) << broken.err;
+    EXPECT_EQ(ReadFile(folder + "/broken.tracks"), "tempo 97\nscene\n  oops\n");
 }

@@ -13,6 +13,7 @@ static const int ONSET_HOP = 256;        // samples between windows: 5.8 ms at 4
 static const double MINIMUM_ONSET_GAP = 0.05; // seconds: one hit is reported once
 static const double BEAT_TOLERANCE = 0.03;    // seconds an onset may sit from a beat and count for it
 static const size_t TEMPO_CHUNK_FRAMES = 4096;
+static const double WHOLE_TEMPO_REACH = 0.15; // beats a minute: a detected tempo this near a whole one is that one
 
 static float _Sample(const MusicSamples& samples, size_t frame, int channel)
 {
@@ -34,7 +35,11 @@ double Analysis_Tempo(const MusicSamples& samples)
             chunk[i] = samples.data[first * static_cast<size_t>(samples.channels) + i] / 32768.0f;
         detector.inputSamples(chunk.data(), static_cast<int>(frames));
     }
-    return detector.getBpm();
+    // Music is made at whole tempos, and the detector misses them by up to about a tenth: within
+    // that, the whole tempo is the music's own (128.07 read from a 128 bpm song drifts a row in 3 minutes).
+    double beatsPerMinute = detector.getBpm();
+    double whole = std::round(beatsPerMinute);
+    return std::fabs(beatsPerMinute - whole) <= WHOLE_TEMPO_REACH ? whole : beatsPerMinute;
 }
 
 std::vector<double> Analysis_Onsets(const MusicSamples& samples, double threshold)

@@ -1,6 +1,7 @@
 // The usage, table reading and the plot command, for synctool and synctool-music alike.
 #include "synctool-common.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,9 +77,20 @@ int Synctool_Plot(int argc, char** argv, PlotMusicReader readMusic)
     std::vector<TrackText> table;
     SyncTiming timing;
     if (!Synctool_ReadTable(argv[2], &table, &timing)) return EXIT_BAD_INPUT;
+    PlotMusic music;
+    if (musicPath != nullptr) {
+        if (readMusic == nullptr) {
+            fprintf(stderr, "synctool: this program cannot read music; synctool-music plots with --music\n");
+            return EXIT_USAGE;
+        }
+        if (!readMusic(musicPath, timing.RowsPerSecond(), &music)) return EXIT_BAD_INPUT;
+    }
     if (toRow < 0) {
-        // A bar past the last key, within the limit --to has (the arithmetic in 64 bits: a key can sit at INT_MAX).
+        // A bar past the last key or the music's end, within the limit --to has (the arithmetic in 64
+        // bits: a key can sit at INT_MAX).
         int64_t end = static_cast<int64_t>(TrackPlot_LastRow(table)) + timing.RowsPerBar();
+        int64_t musicEnd = static_cast<int64_t>(ceil(music.envelope.size() / music.binsPerRow));
+        if (musicEnd > end) end = musicEnd;
         toRow = static_cast<int>(end < MAX_PLOT_ROW ? end : MAX_PLOT_ROW);
         if (end > MAX_PLOT_ROW)
             fprintf(stderr, "synctool: the table's keys go on past row %d; plotting up to it (use --from and --to for "
@@ -87,14 +99,6 @@ int Synctool_Plot(int argc, char** argv, PlotMusicReader readMusic)
     if (toRow <= fromRow) {
         fprintf(stderr, "synctool: nothing to plot: --to (%d) must lie after --from (%d)\n", toRow, fromRow);
         return Synctool_Usage();
-    }
-    PlotMusic music;
-    if (musicPath != nullptr) {
-        if (readMusic == nullptr) {
-            fprintf(stderr, "synctool: this program cannot read music; synctool-music plots with --music\n");
-            return EXIT_USAGE;
-        }
-        if (!readMusic(musicPath, timing.RowsPerSecond(), &music)) return EXIT_BAD_INPUT;
     }
     std::string error;
     if (!TrackPlot_Write(argv[3], table, timing, fromRow, toRow, musicPath != nullptr ? &music : nullptr, &error)) {

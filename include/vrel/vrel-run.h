@@ -24,7 +24,7 @@
 // A bad option prints the usage on standard error and ends with status 2.
 //
 // What the modes ask of a show:
-//   - init sets up the sync player on the show's music (SyncPlayer_Init, SyncPlayer_StartSync) and
+//   - init sets up the sync player on the show's music (SyncPlayer_InitWithTiming, SyncPlayer_StartSync) and
 //     update calls SyncPlayer_UpdateRow; the modes move the row through the player;
 //   - the show ends itself with vrel_DoProgramExit from update. In --author that pauses the show where
 //     it ended (Escape still quits); in --capture it is the capture's end, unless --to comes first;
