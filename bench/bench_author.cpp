@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     std::ofstream(table) << original;
     AuthorSession session;
     AuthorSession_Open(&session, table);
-    session.overlay = false;
+    session.overlay = OverlayHidden;
 
     std::vector<double> latencies, frames;
     srand(7);

@@ -25,11 +25,11 @@ static ProcessResult RunAuthor(const std::string& arguments, const std::string& 
 }
 
 // Pixels that differ between two pictures in the right part of the window between the timeline
-// along the bottom (y below 100) and the overlay's rows of track values at the top.
+// along the bottom (y below 100) with the message line on it (to 114), and the overlay's rows of track values at the top.
 static int Differing(PNGFile* a, PNGFile* b)
 {
     int differing = 0;
-    for (int y = 110; y < 250; ++y)
+    for (int y = 116; y < 250; ++y)
         for (int x = 400; x < 640; ++x) differing += PNG_GetRGBA(a, x, y) != PNG_GetRGBA(b, x, y);
     return differing;
 }
@@ -96,7 +96,7 @@ TEST(AuthorReload, ATrackTheTableLosesGoesBackToItsBuiltInKeys)
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("not in the table, playing the keys the show was built with: logo:pentaRadius\n"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.err.find("no tracks named logo:pentaRadiusRenamed"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("the show does not read logo:pentaRadiusRenamed; listed as unused"), std::string::npos) << result.err;
     PNGFile *a = ReadPicture(before), *b = ReadPicture(after);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(Differing(a, b), 0) << "the built-in keys are the table's own";

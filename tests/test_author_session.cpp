@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -111,7 +112,7 @@ TEST_P(TwoWriters, EverySaveOfBothWritersIsKept)
     Poll();
     EXPECT_EQ(Key("glow", 0), "0.75 linear");
     editor.selected = "glow";
-    ASSERT_TRUE(TrackEditor_CycleType(&editor, &session, 0).done);
+    ASSERT_TRUE(TrackEditor_CycleType(&editor, &session, 0, 1).done);
     EXPECT_NE(outside.Text().find("        0  0.75         smooth\n"), std::string::npos) << outside.Text();
 
     // A save the watch has not reported yet: the edit is refused and the save loaded; done again, it goes over it.
@@ -168,7 +169,9 @@ TEST_P(TwoWriters, EverySaveOfBothWritersIsKept)
                              "        8  0.25         step\n", "       16  0.5          ramp\n", "       32  2 ",
                              "        0  0.75         smooth\n", "       40  60           step\n", "       56  6 "})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-    if (GetParam() == HardLinkedTable) EXPECT_EQ(ReadFile(outside.path), text) << "the two names stay one file";
+    if (GetParam() == HardLinkedTable) {
+        EXPECT_EQ(ReadFile(outside.path), text) << "the two names stay one file";
+    }
 }
 
 static std::string KindName(const ::testing::TestParamInfo<TableKind>& kind)
@@ -247,4 +250,73 @@ TEST(EditorLimits, ValuesRowsAndClicks)
     EXPECT_TRUE(std::isfinite(value));
     EXPECT_LE(value, 1e30f);
     RunShell("rm -rf '" + folder + "'");
+}
+
+// The overlay lists the table's tracks in the table's order, narrowed by part of a name, and the
+// selection walks that list; a new track typed in the editor goes to the end of the table (with the
+// table's line ends) and takes keys as any other; names the table would refuse are refused with why.
+TEST(EditorTracks, TheListFollowsTheTableAndNewTracksJoinIt)
+{
+    std::string folder = MakeTempDir(), table = folder + "/show.tracks";
+    std::ofstream(table) << "zeta\n        0  1            step\nalpha\n        0  2            step\nalphabet\n";
+    AuthorSession session;
+    ASSERT_TRUE(AuthorSession_Open(&session, table)) << session.error;
+    EXPECT_EQ(AuthorSession_ListedTracks(session), (std::vector<std::string>{"zeta", "alpha", "alphabet"}));
+    TrackEditor editor;
+    editor.selected = "zeta";
+    session.filter = "alpha";
+    EXPECT_EQ(AuthorSession_ListedTracks(session), (std::vector<std::string>{"alpha", "alphabet"}));
+    const char* walk[] = {"alpha", "alphabet", "alpha"}; // from a track the list does not show: its first
+    for (const char* expected : walk) {
+        TrackEditor_SelectNext(&editor, session, 1);
+        EXPECT_EQ(editor.selected, expected);
+    }
+    session.filter.clear();
+    TrackEditor_SelectNext(&editor, session, -1);
+    EXPECT_EQ(editor.selected, "zeta");
+
+    std::string before = ReadFile(table);
+    for (const char* refused : {"alpha", "9lives", "", "sync_timing"}) {
+        EditResult result = TrackEditor_NewTrack(&editor, &session, refused);
+        EXPECT_FALSE(result.done) << refused;
+        EXPECT_FALSE(result.said.empty());
+    }
+    EXPECT_NE(TrackEditor_NewTrack(&editor, &session, "alpha").said.find("clashes with the track at line 3"), std::string::npos);
+    EXPECT_EQ(ReadFile(table), before) << "a refused name changes nothing";
+
+    ASSERT_TRUE(TrackEditor_NewTrack(&editor, &session, "glow").done);
+    EXPECT_EQ(editor.selected, "glow");
+    ASSERT_TRUE(TrackEditor_SetValue(&editor, &session, 8, "3").done);
+    EXPECT_EQ(ReadFile(table), before + "\nglow\n        8  3            step\n");
+    EXPECT_EQ(AuthorSession_ListedTracks(session).back(), "glow");
+
+    std::ofstream(table, std::ios::trunc) << "zeta\r\n        0  1            step"; // CRLF, no final line end
+    ASSERT_EQ(AuthorSession_Reload(&session), ReloadParsed);
+    ASSERT_TRUE(TrackEditor_NewTrack(&editor, &session, "glow").done);
+    EXPECT_EQ(ReadFile(table), "zeta\r\n        0  1            step\r\n\r\nglow\r\n");
+    RunShell("rm -rf '" + folder + "'");
+}
+
+// Each prompt takes what it asks for: a row digits, a value a number's characters, a name what a
+// track name may hold.
+TEST(EditorPrompts, EachTakesWhatItAsksFor)
+{
+    struct Case {
+        PromptKind kind;
+        const char* keys;
+        const char* typed;
+    } cases[] = {
+        {PromptRow, "1a2.-3", "123"},
+        {PromptValue, "-1.5e3x", "-1.5e3"},
+        {PromptTrackName, "mist:cube_2 !", "mist:cube_2"},
+        {PromptFilter, "cu.be", "cube"},
+    };
+    for (const Case& c : cases) {
+        TrackEditor editor;
+        TrackEditor_StartPrompt(&editor, c.kind, 0);
+        for (const char* key = c.keys; *key; ++key) TrackEditor_Type(&editor, *key);
+        EXPECT_EQ(editor.typed, c.typed) << c.keys;
+        TrackEditor_Type(&editor, 8); // Backspace
+        EXPECT_EQ(editor.typed, std::string(c.typed).substr(0, strlen(c.typed) - 1));
+    }
 }

@@ -52,12 +52,12 @@ protected:
 std::string InstalledTemplate::work, InstalledTemplate::prefix, InstalledTemplate::build, InstalledTemplate::log;
 bool InstalledTemplate::installed = false, InstalledTemplate::built = false;
 
-// Pixels that differ in the window's lower half, above the author mode's timeline (y below 100) and
+// Pixels that differ in the window's lower half, above the author mode's timeline (y below 100) and its message line (to 114), and
 // below its overlay and the show's own text.
 static int DifferingBelow(PNGFile* a, PNGFile* b)
 {
     int differing = 0;
-    for (int y = 110; y < 240; ++y)
+    for (int y = 116; y < 240; ++y)
         for (int x = 0; x < 640; ++x) differing += PNG_GetRGBA(a, x, y) != PNG_GetRGBA(b, x, y);
     return differing;
 }
@@ -469,4 +469,53 @@ TEST_F(WaltzShow, TheTablesTimingRulesEveryToolModeAndFrame)
         EXPECT_EQ(TimelinePixels(window, 320 + (row - 96) * 10, BAR), 0) << "no bar line at row " << row;
         EXPECT_GT(TimelinePixels(window, 320 + (row - 96) * 10, BEAT), 30) << "a beat line at row " << row;
     }
+}
+
+// Pixels of a colour in a band of the window, y counted from its foot as the show draws.
+static int PixelsOf(PNGFile* shot, u32 colour, int yFrom, int yTo)
+{
+    int count = 0;
+    for (int y = yFrom; y < yTo; ++y)
+        for (int x = 0; x < 640; ++x) count += PNG_GetRGBA(shot, x, y) == colour;
+    return count;
+}
+
+// The editor on a table of 54 tracks (50 the show does not read): one-row steps to an off-beat row,
+// a key set there and its type cycled back, the previous and next key, a row typed, a click on the
+// ruler, a refusal on the message line, a new track made and keyed, the list scrolled to the last
+// track and narrowed by part of a name.
+TEST_F(InstalledTemplate, TheEditorReachesAnyRowKeyAndTrack)
+{
+    std::string table = work + "/nav.tracks";
+    std::string original = ReadFile(std::string(VREL_SOURCE_DIR) + "/examples/new-show/show.tracks");
+    for (int i = 0; i < 50; ++i) original += "extra" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\n        0  1            step\n";
+    std::ofstream(table) << original;
+    auto key = [](const std::string& keys) { return "xdotool key --window $window --delay 60 " + keys + "; sleep 0.4; "; };
+    std::string refused = work + "/nav-refused.png", scrolled = work + "/nav-scrolled.png";
+    std::string steps = key("ctrl+Down shift+Right shift+Right shift+Right") + key("Return 0 period 5 Return") + key("shift+i") +
+                        "cp " + Quote(table) + " " + Quote(work + "/nav-set") + "; " + key("ctrl+Left ctrl+Right") +
+                        key("g 4 0 Return") +
+                        "xdotool mousemove --window $window 360 475 click 1; sleep 0.4; " + key("Delete") +
+                        ShellWindowShot(refused) + key("n g l o w Return") + key("Return 3 Return") + key("ctrl+Up") +
+                        ShellWindowShot(scrolled) + key("slash e x t r a 4 Return ctrl+Down");
+    ProcessResult author = Author(Quote(table) + " --paused --row 16", steps);
+    ASSERT_EQ(author.exitStatus, 0) << author.err;
+    size_t at = 0;
+    for (const char* line : {"selected flash", "row on: row 19.00 (paused)", "set flash at row 19 to 0.5", "flash at row 19 is now smooth",
+                             "previous key: row 16.00 (paused)", "next key: row 19.00 (paused)", "went to the row: row 40.00 (paused)",
+                             "seek: row 44.00 (paused)", "added the track glow to the table", "set glow at row 44 to 3",
+                             "selected extra49", "selected extra40"}) {
+        at = author.out.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << author.out;
+    }
+    EXPECT_NE(ReadFile(work + "/nav-set").find("\n       19  0.5          smooth\n"), std::string::npos) << ReadFile(work + "/nav-set");
+    EXPECT_EQ(ReadFile(table), ReadFile(work + "/nav-set") + "\nglow\n       44  3            step\n");
+    EXPECT_NE(author.err.find("author: no key of flash at row 44\n"), std::string::npos) << author.err;
+
+    // The refusal on the message line above the timeline; the scrolled list shows its selection.
+    PNGFile *a = ReadPicture(refused), *b = ReadPicture(scrolled);
+    ASSERT_TRUE(a && b);
+    const u32 FAILURE = 0xFF6060FF, SELECTED = 0x7FFFD4FF;
+    EXPECT_GT(PixelsOf(a, FAILURE, 102, 114), 100) << "the message line";
+    EXPECT_GT(PixelsOf(b, SELECTED, 124, 480), 100) << "the selected track's line, scrolled into view";
 }

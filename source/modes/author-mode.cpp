@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "author-session.h"
@@ -18,8 +19,19 @@
 #include "track-editor.h"
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-assert.h"
+#include "vrel/vrel-draw2d.h"
 #include "vrel/vrel-opengl.h"
 #include "vrel/vrel-system.h"
+
+// The message line: the latest refusal, failure or write-out, over the timeline for a few seconds.
+struct MessageLine {
+    std::string text;
+    bool failure = false;
+    double shownUntil = 0.0; // monotonic seconds
+};
+static const double MESSAGE_SECONDS = 5.0;
+static const int MESSAGE_LINE_HEIGHT = 12;
+static const u32 MESSAGE_BACKGROUND = 0x000000FF, MESSAGE_TEXT = 0xFFFFFFFF, MESSAGE_FAILURE = 0xFF6060FF;
 
 struct AuthorMode {
     RunOptions options;
@@ -30,6 +42,9 @@ struct AuthorMode {
     bool quitting = false;     // Escape: the exit handler lets the exit through
     bool inShowUpdate = false; // an exit asked for here is the show ending itself
     bool toldEnd = false;
+    MessageLine message;
+    bool seeking = false;      // a press on the timeline's ruler: the row follows the pointer
+    double seekOrigin = 0.0;   // the row the ruler showed when it was pressed
 };
 
 static AuthorMode author;
@@ -48,7 +63,7 @@ static void _TellMismatches()
 {
     std::string unknown;
     if (AuthorSession_UnknownTracks(author.session, &unknown) > 0)
-        fprintf(stderr, "author: the show has no tracks named %s; they are not drawn\n", unknown.c_str());
+        fprintf(stderr, "author: the show does not read %s; listed as unused\n", unknown.c_str());
     std::string names;
     for (const std::string& name : author.session.builtIn) names += " " + name;
     if (!names.empty()) printf("not in the table, playing the keys the show was built with:%s\n", names.c_str());
@@ -73,13 +88,24 @@ static void _FollowTiming()
            timing.rowsPerBeat, timing.beatsPerBar, timing.RowsPerSecond());
 }
 
+static double _Now()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A message for the author: on standard error, and on the message line in every mode of the overlay.
+static void _Say(const std::string& text, bool failure)
+{
+    fprintf(stderr, "author: %s\n", text.c_str());
+    author.message = {text, failure, _Now() + MESSAGE_SECONDS};
+}
+
 static void _TellReload(AuthorReload reload)
 {
     if (reload == ReloadUnchanged) return; // the table as last seen (the editor's own save): nothing new
-    if (reload == ReloadFailed) {
-        fprintf(stderr, "author: %s (the previous tracks stay)\n", author.session.error.c_str());
-        return;
-    }
+    if (reload == ReloadFailed) return _Say(author.session.error + " (the previous tracks stay)", true);
     _FollowTiming();
     TrackEditor_SelectFirst(&author.editor, author.session); // a selected track the save removed gives way
     std::string changed;
@@ -91,8 +117,8 @@ static void _TellReload(AuthorReload reload)
 // ---------------------------------------------------------------------------------------------
 // Keys
 
-// What an edit or a write-out did goes to standard output; a refusal or failure goes to standard
-// error and stays in the window until an edit succeeds.
+// What an edit did goes to standard output; a refusal or failure goes to the message line and stays
+// in the overlay until an edit succeeds.
 static void _TellEdit(const EditResult& result)
 {
     if (result.said.empty()) return;
@@ -103,7 +129,7 @@ static void _TellEdit(const EditResult& result)
         return;
     }
     author.session.notice = result.said;
-    fprintf(stderr, "author: %s\n", result.said.c_str());
+    _Say(result.said, true);
 }
 
 static void _WriteOut()
@@ -115,6 +141,7 @@ static void _WriteOut()
     char said[256];
     snprintf(said, sizeof(said), "wrote %d track files and sync_tracks.h/.cpp to %s", trackCount, author.options.out.c_str());
     _TellEdit({true, said});
+    _Say(said, false);
 }
 
 static const int KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_BACKSPACE = 8, KEY_DELETE = 127;
@@ -122,35 +149,49 @@ static const int KEY_CTRL_Y = 25, KEY_CTRL_Z = 26; // Ctrl+Y and Ctrl+Z arrive a
 
 static int _CurrentRow() { return static_cast<int>(floor(SyncPlayer_GetRow() + 0.5)); }
 
-// While a value is typed, every key goes to the prompt: digits, '.', '-', 'e' (and "2" is a 2, not a
-// write); Escape cancels the typing only.
+// What Enter does with what was typed.
+static void _Author_PromptDone()
+{
+    TrackEditor& editor = author.editor;
+    editor.typing = false;
+    switch (editor.prompt) {
+    case PromptValue: return _TellEdit(TrackEditor_SetValue(&editor, &author.session, editor.typedRow, editor.typed));
+    case PromptRow:
+        if (editor.typed.empty()) return;
+        AuthorSession_Jump(strtod(editor.typed.c_str(), nullptr));
+        return _Tell("went to the row");
+    case PromptTrackName: return _TellEdit(TrackEditor_NewTrack(&editor, &author.session, editor.typed));
+    case PromptFilter: return;
+    }
+}
+
+// While typing, every key goes to the prompt (and "2" is a 2, not a write); Escape cancels the typing
+// only (and a narrowing of the list with it).
 static void _Author_Typing(int key)
 {
     TrackEditor& editor = author.editor;
     if (key == KEY_ESCAPE) {
         editor.typing = false;
+        if (editor.prompt == PromptFilter) author.session.filter.clear();
         return _TellEdit({true, "typing cancelled"});
     }
-    if (key == KEY_ENTER) {
-        editor.typing = false;
-        return _TellEdit(TrackEditor_SetValue(&editor, &author.session, editor.typedRow, editor.typed));
-    }
-    if ((key == KEY_BACKSPACE || key == KEY_DELETE) && !editor.typed.empty()) editor.typed.pop_back();
-    if ((key >= '0' && key <= '9') || key == '.' || key == '-' || key == 'e' || key == 'E') editor.typed += static_cast<char>(key);
+    if (key == KEY_ENTER) return _Author_PromptDone();
+    TrackEditor_Type(&editor, key);
+    if (editor.prompt == PromptFilter) author.session.filter = editor.typed;
 }
 
-// Keys that edit the selected track; false for the others.
+// Keys that edit the selected track or choose it; false for the others.
 static bool _Author_EditKey(int key)
 {
     TrackEditor& editor = author.editor;
     bool control = (vrel_GetKeyModifiers() & KeyModCtrl) != 0;
     switch (key) {
-    case KEY_ENTER:
-        editor.typing = true;
-        editor.typed.clear();
-        editor.typedRow = _CurrentRow(); // the value goes where typing began, even while the show plays on
-        return true;
-    case 'i': _TellEdit(TrackEditor_CycleType(&editor, &author.session, _CurrentRow())); return true;
+    case KEY_ENTER: TrackEditor_StartPrompt(&editor, PromptValue, _CurrentRow()); return true; // the value goes where typing began
+    case 'g': TrackEditor_StartPrompt(&editor, PromptRow, _CurrentRow()); return true;
+    case 'n': TrackEditor_StartPrompt(&editor, PromptTrackName, _CurrentRow()); return true;
+    case '/': TrackEditor_StartPrompt(&editor, PromptFilter, _CurrentRow()); return true;
+    case 'i':
+    case 'I': _TellEdit(TrackEditor_CycleType(&editor, &author.session, _CurrentRow(), key == 'i' ? 1 : -1)); return true;
     case KEY_DELETE: _TellEdit(TrackEditor_DeleteKey(&editor, &author.session, _CurrentRow())); return true;
     case KEY_CTRL_Z: _TellEdit(TrackEditor_Undo(&editor, &author.session)); return true;
     case KEY_CTRL_Y: _TellEdit(TrackEditor_Redo(&editor, &author.session)); return true;
@@ -168,6 +209,21 @@ static bool _Author_EditKey(int key)
     }
 }
 
+// Left and Right: a beat; with Shift a row; with Ctrl to the selected track's previous or next key.
+static void _Author_StepInTime(int direction)
+{
+    int modifiers = vrel_GetKeyModifiers();
+    const char* const onward = direction > 0 ? "on" : "back";
+    if (modifiers & KeyModCtrl) {
+        bool found = AuthorSession_JumpToKey(author.session, author.editor.selected, direction > 0);
+        if (!found) _Say("no " + std::string(direction > 0 ? "next" : "previous") + " key of " + author.editor.selected, true);
+        return _Tell(direction > 0 ? "next key" : "previous key");
+    }
+    bool oneRow = (modifiers & KeyModShift) != 0;
+    AuthorSession_Step(direction * (oneRow ? 1 : SyncPlayer_GetTiming().rowsPerBeat));
+    _Tell((std::string(oneRow ? "row " : "beat ") + onward).c_str());
+}
+
 // The keys author mode takes never reach the show's controller; Escape (when not typing) does, and quits.
 static bool _Author_OnKey(int key)
 {
@@ -181,8 +237,8 @@ static bool _Author_OnKey(int key)
     SyncTiming timing = SyncPlayer_GetTiming();
     switch (key) {
     case ' ': AuthorSession_TogglePause(); _Tell(AuthorSession_Paused() ? "paused" : "playing"); break;
-    case KeyLeft: AuthorSession_Step(-timing.rowsPerBeat); _Tell("beat back"); break;
-    case KeyRight: AuthorSession_Step(timing.rowsPerBeat); _Tell("beat on"); break;
+    case KeyLeft: _Author_StepInTime(-1); break;
+    case KeyRight: _Author_StepInTime(1); break;
     case KeyDown: AuthorSession_Step(-timing.RowsPerBar()); _Tell("bar back"); break;
     case KeyUp: AuthorSession_Step(timing.RowsPerBar()); _Tell("bar on"); break;
     case KeyPageUp: AuthorSession_JumpToSceneKey(false); _Tell("previous scene key"); break;
@@ -192,7 +248,7 @@ static bool _Author_OnKey(int key)
     case ']': session.loopTo = static_cast<int>(SyncPlayer_GetRow()); _Tell("loop end"); break;
     case 'l':
     case 'L': session.looping = !session.looping; _Tell(session.looping ? "loop on" : "loop off"); break;
-    case '\t': session.overlay = !session.overlay; break;
+    case '\t': session.overlay = static_cast<OverlayMode>((session.overlay + 1) % 3); break;
     case '2': _WriteOut(); break;
     default: return false;
     }
@@ -201,19 +257,36 @@ static bool _Author_OnKey(int key)
 
 // The pointer: a click on a track's overlay line selects it; on the timeline, a key is taken and
 // dragged in time, its value kept (with Shift, in value only), and saved where it is let go; a click
-// that does not move it changes nothing.
+// that does not move it changes nothing. A press on the ruler along the strip's foot, away from the
+// keys, seeks there, and the row follows the pointer until it is let go.
+static void _Author_Seek(vrel_PointerEvent event, vec2 point)
+{
+    double row = Timeline_Row(author.timeline, author.seekOrigin, point.x);
+    AuthorSession_Jump(floor(row + 0.5));
+    if (event != PointerRelease) return;
+    author.seeking = false;
+    _Tell("seek");
+}
+
 static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
 {
     TrackEditor& editor = author.editor;
     double row = SyncPlayer_GetRow();
+    if (author.seeking) return _Author_Seek(event, point);
     if (event == PointerPress) {
-        if (const char* name = AuthorSession_OverlayTrackAt(author.session, point)) {
+        std::string name = AuthorSession_OverlayTrackAt(author.session, point);
+        if (!name.empty()) {
             editor.selected = name;
-            return _TellEdit({true, std::string("selected ") + name});
+            return _TellEdit({true, "selected " + name});
         }
+        if (!Timeline_Contains(author.timeline, point)) return;
         const TrackText* track = AuthorSession_FindTrack(author.session, editor.selected);
-        if (track == nullptr || !Timeline_Contains(author.timeline, point)) return;
-        int key = Timeline_KeyAt(author.timeline, *track, row, point);
+        int key = track != nullptr ? Timeline_KeyAt(author.timeline, *track, row, point) : -1;
+        if (key < 0 && Timeline_OnRuler(author.timeline, point)) {
+            author.seeking = true;
+            author.seekOrigin = row;
+            return _Author_Seek(event, point);
+        }
         bool valueOnly = (vrel_GetKeyModifiers() & KeyModShift) != 0;
         author.timeline.rangeHeld = TrackEditor_DragStart(&editor, &author.session, key, valueOnly);
         return;
@@ -294,6 +367,16 @@ static void _Author_Update()
     AuthorSession_KeepInLoop(author.session);
 }
 
+// The message line sits on the timeline's top edge (at the foot of the window when it is hidden).
+static void _Author_DrawMessage()
+{
+    if (author.message.text.empty() || _Now() > author.message.shownUntil) return;
+    s16 bottom = static_cast<s16>(author.timeline.visible ? TIMELINE_HEIGHT + 2 : 2);
+    DrawRectangle(0, bottom, 640, static_cast<s16>(bottom + MESSAGE_LINE_HEIGHT), MESSAGE_BACKGROUND);
+    DrawText(4, static_cast<s16>(bottom + MESSAGE_LINE_HEIGHT - 2), author.message.text.c_str(),
+             author.message.failure ? MESSAGE_FAILURE : MESSAGE_TEXT);
+}
+
 static void _Author_Draw()
 {
     author.show.draw();
@@ -301,6 +384,7 @@ static void _Author_Draw()
     Timeline_Draw(&author.timeline, AuthorSession_FindTrack(author.session, author.editor.selected),
                   AuthorSession_FindTrack(author.session, "scene"), SyncPlayer_GetRow(), SyncPlayer_GetTiming());
     AuthorSession_DrawOverlay(author.session, author.editor.selected, TrackEditor_Prompt(author.editor));
+    _Author_DrawMessage();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -24,6 +25,7 @@
 
 // The overlay's rows: the debug font's 8-unit text, 8.8 units apart, from the top left corner.
 static const float OVERLAY_LEFT = 4, OVERLAY_TOP = 476, OVERLAY_RIGHT = 636, OVERLAY_ROW = 8.8f;
+static const float OVERLAY_BOTTOM = 124; // above the timeline strip and the message line
 static const u32 OVERLAY_BACKGROUND = 0x00000000;
 static const u32 OVERLAY_SELECTED = 0x7FFFD4FF;
 static const u32 OVERLAY_TEXT = 0xFFFFFFFF;
@@ -152,6 +154,16 @@ static bool _Author_SafeToSave(AuthorSession* session, std::string* error)
     return false;
 }
 
+static bool _Author_Save(AuthorSession* session, const std::string& text, std::string* error)
+{
+    if (vrel_SaveFile(session->tablePath.c_str(), text.data(), text.size()) != 0) {
+        *error = session->tablePath + ": cannot save the table: " + strerror(errno);
+        return false;
+    }
+    session->disk = text;
+    return true;
+}
+
 const TrackText* AuthorSession_FindTrack(const AuthorSession& session, const std::string& name)
 {
     return _Author_FindText(session.table, name.c_str());
@@ -169,13 +181,29 @@ bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, 
     }
     std::map<int, std::string> replaced;
     std::string text = TrackTable_ReplaceKeys(session->text, *track, keys, preferredLines, &replaced);
-    if (vrel_SaveFile(session->tablePath.c_str(), text.data(), text.size()) != 0) {
-        *error = session->tablePath + ": cannot save the table: " + strerror(errno);
-        return false;
-    }
-    session->disk = text;
+    if (!_Author_Save(session, text, error)) return false;
     *replacedLines = replaced;
     return AuthorSession_ApplyText(session, text);
+}
+
+// A new track goes at the end of the table, after a blank line, with no keys yet; the name must be
+// one the table takes (the parse of the new text says why not, with its line).
+bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std::string* error)
+{
+    if (name.empty()) {
+        *error = "a new track needs a name";
+        return false;
+    }
+    if (!_Author_SafeToSave(session, error)) return false;
+    const std::string& text = session->text;
+    bool crlf = text.find("\r\n") != std::string::npos;
+    std::string end = crlf ? "\r\n" : "\n";
+    std::string added = text + (text.empty() || text.back() == '\n' ? "" : end) + (text.empty() ? "" : end) + name + end;
+    std::vector<TrackText> table;
+    std::istringstream in(added);
+    if (!TrackTable_Parse(in, session->tablePath, &table, error)) return false;
+    if (!_Author_Save(session, added, error)) return false;
+    return AuthorSession_ApplyText(session, added);
 }
 
 // Folders are watched rather than the file: a save by rename replaces the file (and a watch on it).
@@ -256,14 +284,12 @@ void AuthorSession_Jump(double row) { SyncPlayer_SetFractionalRow(row < 0.0 ? 0.
 
 void AuthorSession_Step(double rows) { AuthorSession_Jump(floor(SyncPlayer_GetRow() + 0.5) + rows); }
 
-bool AuthorSession_JumpToSceneKey(bool forward)
+static bool _Author_JumpToKeyOf(const track_key* keys, int count, bool forward)
 {
-    sync_track* scene = _Author_CompiledTrack(SCENE_TRACK);
-    if (scene == nullptr) return false;
     double row = SyncPlayer_GetRow();
     int target = -1;
-    for (int i = 0; i < scene->num_keys; ++i) {
-        int keyRow = scene->keys[i].row;
+    for (int i = 0; i < count; ++i) {
+        int keyRow = keys[i].row;
         if (forward && keyRow > row + 1e-9) {
             target = keyRow;
             break;
@@ -273,6 +299,20 @@ bool AuthorSession_JumpToSceneKey(bool forward)
     if (target < 0) return false;
     AuthorSession_Jump(target);
     return true;
+}
+
+bool AuthorSession_JumpToSceneKey(bool forward)
+{
+    sync_track* scene = _Author_CompiledTrack(SCENE_TRACK);
+    return scene != nullptr && _Author_JumpToKeyOf(scene->keys, scene->num_keys, forward);
+}
+
+bool AuthorSession_JumpToKey(const AuthorSession& session, const std::string& name, bool forward)
+{
+    const TrackText* text = _Author_FindText(session.table, name.c_str());
+    if (text != nullptr) return _Author_JumpToKeyOf(text->keys.data(), static_cast<int>(text->keys.size()), forward);
+    sync_track* track = _Author_CompiledTrack(name);
+    return track != nullptr && _Author_JumpToKeyOf(track->keys, track->num_keys, forward);
 }
 
 bool AuthorSession_Paused() { return SyncPlayer_GetState() != SyncPlaying; }
@@ -319,40 +359,103 @@ static void _Author_Row(u32 colour, const char* text)
     Menu_Text(text);
 }
 
+std::vector<std::string> AuthorSession_ListedTracks(const AuthorSession& session)
+{
+    std::vector<std::string> names;
+    auto listed = [&](const std::string& name) { return name.find(session.filter) != std::string::npos; };
+    for (const TrackText& text : session.table)
+        if (listed(text.name)) names.push_back(text.name);
+    int trackCount = 0;
+    const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&trackCount);
+    for (int i = 0; i < trackCount; ++i)
+        if (session.builtIn.count(tracks[i].name) > 0 && listed(tracks[i].name)) names.push_back(tracks[i].name);
+    return names;
+}
+
+// A listed track's line: its value at the row and the type of the stretch it is in, read from the
+// show's own track where the show has it, else from the table's keys (a track the show does not read).
+static std::string _Author_TrackLine(const AuthorSession& session, const std::string& name, bool isSelected, double row)
+{
+    const sync_track* track = _Author_CompiledTrack(name);
+    const TrackText* text = _Author_FindText(session.table, name.c_str());
+    sync_track unused = {name.c_str(), nullptr, 0};
+    if (track == nullptr && text != nullptr) {
+        unused.keys = const_cast<track_key*>(text->keys.data());
+        unused.num_keys = static_cast<int>(text->keys.size());
+    }
+    if (track == nullptr) track = &unused;
+    const char* note = _Author_CompiledTrack(name) == nullptr ? " (unused)"
+                       : session.builtIn.count(name) > 0    ? " (built-in: not in the table)"
+                                                            : "";
+    char line[192];
+    snprintf(line, sizeof(line), "%s%-22s %9.3f %s%s", isSelected ? ">" : " ", name.c_str(), sync_get_val(track, row),
+             _Author_StretchType(track, row), note);
+    return line;
+}
+
+static std::string _Author_Header(double row)
+{
+    SyncTiming timing = SyncPlayer_GetTiming();
+    char line[160];
+    snprintf(line, sizeof(line), "row %.2f  beat %d  bar %d  %.2f s  %s", row, static_cast<int>(floor(row / timing.rowsPerBeat)),
+             static_cast<int>(floor(row / timing.RowsPerBar())), row / timing.RowsPerSecond(),
+             AuthorSession_Paused() ? "paused" : "playing");
+    return line;
+}
+
+// The full list scrolls to keep the selected track on screen, between the header and the rows under
+// the list, above the timeline and the message line.
+static void _Author_TrackList(const AuthorSession& session, const std::string& selected, double row, int rowsLeft)
+{
+    std::vector<std::string> names = AuthorSession_ListedTracks(session);
+    int count = static_cast<int>(names.size());
+    session.overlayCountRow = count > rowsLeft || !session.filter.empty(); // a row for the count when they do not all fit
+    int shown = std::max(0, std::min(count, rowsLeft - session.overlayCountRow));
+    int at = static_cast<int>(std::find(names.begin(), names.end(), selected) - names.begin());
+    int first = at < count && at >= shown ? at - shown + 1 : 0;
+    session.overlayFirst = first;
+    session.overlayShown = shown;
+    if (session.overlayCountRow)
+        Menu_TextF("tracks %d-%d of %d%s%s", first + 1, first + session.overlayShown, count,
+                   session.filter.empty() ? "" : " named like ", session.filter.c_str());
+    for (int i = first; i < first + session.overlayShown; ++i) {
+        bool isSelected = names[i] == selected;
+        u32 colour = isSelected ? OVERLAY_SELECTED : session.changed.count(names[i]) > 0 ? OVERLAY_CHANGED : OVERLAY_TEXT;
+        _Author_Row(colour, _Author_TrackLine(session, names[i], isSelected, row).c_str());
+    }
+}
+
 void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& selected, const std::string& prompt)
 {
     static Menu* menu = Menu_CreateDefault();
-    int trackCount = 0;
-    const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&trackCount);
     std::vector<std::string> below; // the prompt and the error, under the tracks
     if (!prompt.empty()) below.push_back(prompt);
     if (!session.notice.empty()) below.push_back(session.notice);
     if (!session.error.empty()) below.push_back(session.error);
     // A table error or a refused edit shows even with the overlay hidden: the author must see why a
     // save or an edit did nothing.
-    int rows = session.overlay ? _Author_HeaderRows(session) + trackCount + static_cast<int>(below.size()) : static_cast<int>(below.size());
+    int header = _Author_HeaderRows(session), room = static_cast<int>((OVERLAY_TOP - OVERLAY_BOTTOM) / OVERLAY_ROW);
+    int listed = static_cast<int>(AuthorSession_ListedTracks(session).size()) + !session.filter.empty();
+    int listRows = std::max(1, std::min(room - header - static_cast<int>(below.size()), listed));
+    int rows = static_cast<int>(below.size());
+    if (session.overlay == OverlayFull) rows += header + listRows;
+    if (session.overlay == OverlayCompact) rows += 1;
+    session.overlayShown = 0;
     if (rows == 0) return;
     _Author_Backdrop(rows);
     double row = SyncPlayer_GetRow();
     Menu_SetActive(menu);
     Menu_SetColors(OVERLAY_BACKGROUND, OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
     Menu_Start(OVERLAY_LEFT, OVERLAY_TOP, OVERLAY_RIGHT - OVERLAY_LEFT);
-    if (session.overlay) {
-        SyncTiming timing = SyncPlayer_GetTiming();
-        Menu_TextF("row %.2f  beat %d  bar %d  %.2f s  %s", row, static_cast<int>(floor(row / timing.rowsPerBeat)),
-                   static_cast<int>(floor(row / timing.RowsPerBar())), row / timing.RowsPerSecond(),
-                   AuthorSession_Paused() ? "paused" : "playing");
+    if (session.overlay == OverlayCompact) {
+        std::string line = _Author_Header(row);
+        if (!selected.empty()) line += "  " + _Author_TrackLine(session, selected, true, row).substr(1);
+        _Author_Row(OVERLAY_SELECTED, line.c_str());
+    }
+    if (session.overlay == OverlayFull) {
+        Menu_Text(_Author_Header(row).c_str());
         if (session.looping) Menu_TextF("loop %d .. %d", session.loopFrom, session.loopTo);
-        for (int i = 0; i < trackCount; ++i) {
-            const sync_track* track = *tracks[i].track;
-            bool isSelected = selected == tracks[i].name;
-            bool builtIn = session.builtIn.count(tracks[i].name) > 0;
-            char line[160];
-            snprintf(line, sizeof(line), "%s%-22s %9.3f %s%s", isSelected ? ">" : " ", tracks[i].name, SyncPlayer_Double(track),
-                     _Author_StretchType(track, row), builtIn ? " (built-in: not in the table)" : "");
-            u32 colour = isSelected ? OVERLAY_SELECTED : session.changed.count(tracks[i].name) > 0 ? OVERLAY_CHANGED : OVERLAY_TEXT;
-            _Author_Row(colour, line);
-        }
+        _Author_TrackList(session, selected, row, listRows);
     }
     if (!prompt.empty()) _Author_Row(OVERLAY_TEXT, prompt.c_str());
     if (!session.notice.empty()) _Author_Row(OVERLAY_ERROR, session.notice.c_str());
@@ -360,13 +463,15 @@ void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& 
     Menu_SetColors(OVERLAY_BACKGROUND, OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
 }
 
-const char* AuthorSession_OverlayTrackAt(const AuthorSession& session, vec2 point)
+std::string AuthorSession_OverlayTrackAt(const AuthorSession& session, vec2 point)
 {
-    if (!session.overlay || point.x < OVERLAY_LEFT || point.x > OVERLAY_RIGHT || point.y > OVERLAY_TOP) return nullptr;
-    int line = static_cast<int>(floor((OVERLAY_TOP - point.y) / OVERLAY_ROW)) - _Author_HeaderRows(session);
-    int trackCount = 0;
-    const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&trackCount);
-    return line >= 0 && line < trackCount ? tracks[line].name : nullptr;
+    if (session.overlay != OverlayFull || session.overlayShown == 0 || point.x < OVERLAY_LEFT || point.x > OVERLAY_RIGHT ||
+        point.y > OVERLAY_TOP)
+        return "";
+    int line = static_cast<int>(floor((OVERLAY_TOP - point.y) / OVERLAY_ROW)) - _Author_HeaderRows(session) - session.overlayCountRow;
+    std::vector<std::string> names = AuthorSession_ListedTracks(session);
+    if (line < 0 || line >= session.overlayShown || session.overlayFirst + line >= static_cast<int>(names.size())) return "";
+    return names[session.overlayFirst + line];
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,10 @@
 #include "sync/track-table.h"
 #include "vrel/vrel-types.h"
 
+// The overlay: every listed track's value, one line with the selected track's, or none (a table
+// error or a refused edit shows in every mode).
+enum OverlayMode { OverlayFull, OverlayCompact, OverlayHidden };
+
 struct AuthorSession {
     std::string tablePath;
     std::string text;                   // the table's text that parsed last
@@ -39,7 +43,10 @@ struct AuthorSession {
     std::string filePath;               // the file the path leads to
     bool looping = false;
     int loopFrom = 0, loopTo = 0;
-    bool overlay = true;
+    OverlayMode overlay = OverlayFull;
+    std::string filter;                 // the overlay lists the tracks whose names contain it
+    mutable int overlayFirst = 0, overlayShown = 0; // the listed tracks the overlay drew last (for the pointer)
+    mutable bool overlayCountRow = false;           // and whether a row of counts came before them
 };
 
 // Tracks
@@ -52,6 +59,7 @@ bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, 
                                const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines,
                                std::string* error); // the table saved with new keys for one track (only their lines touched), then
                                                     // applied; refused when the file changed since it was last seen or does not parse
+bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std::string* error); // a new track without keys, saved
 bool AuthorSession_TableChanged(AuthorSession* session); // true once for each save seen since the last call (never blocks)
 int AuthorSession_UnknownTracks(const AuthorSession& session, std::string* names); // table tracks the show does not have
 
@@ -59,6 +67,7 @@ int AuthorSession_UnknownTracks(const AuthorSession& session, std::string* names
 void AuthorSession_Jump(double row);                 // to a row (not below 0), the music with it
 void AuthorSession_Step(double rows);                // by rows from the current one
 bool AuthorSession_JumpToSceneKey(bool forward);     // the previous or next key of the "scene" track; false at the end
+bool AuthorSession_JumpToKey(const AuthorSession& session, const std::string& name, bool forward); // of a track; false at the end
 void AuthorSession_TogglePause();
 bool AuthorSession_Paused();
 void AuthorSession_KeepInLoop(const AuthorSession& session); // back to the loop's start once its end is passed
@@ -66,5 +75,7 @@ void AuthorSession_KeepInLoop(const AuthorSession& session); // back to the loop
 // Drawing and writing
 void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& selected,
                                const std::string& prompt); // row, time, every track's value (the selected one marked), the prompt, a table error
-const char* AuthorSession_OverlayTrackAt(const AuthorSession& session, vec2 point); // the track whose overlay line is under the point, or null
+std::string AuthorSession_OverlayTrackAt(const AuthorSession& session, vec2 point); // the track whose overlay line is under the point, or ""
+std::vector<std::string> AuthorSession_ListedTracks(const AuthorSession& session); // the overlay's order: the table's, then
+                                                                                  // show tracks it lacks; narrowed by the filter
 bool AuthorSession_WriteOut(const std::string& folder, std::string* error); // the tracks the show plays, as track files and a generated pair

@@ -66,6 +66,11 @@ float Timeline_Value(const Timeline& timeline, float y)
 
 bool Timeline_Contains(const Timeline& timeline, vec2 point) { return timeline.visible && point.y >= 0 && point.y <= TIMELINE_HEIGHT; }
 
+bool Timeline_OnRuler(const Timeline& timeline, vec2 point)
+{
+    return Timeline_Contains(timeline, point) && point.y < TIMELINE_VALUE_BOTTOM;
+}
+
 int Timeline_KeyAt(const Timeline& timeline, const TrackText& track, double currentRow, vec2 point)
 {
     int nearest = -1;
@@ -191,4 +196,7 @@ void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* 
     }
     s16 now = static_cast<s16>(SCREEN_WIDTH / 2);
     DrawLine(now, 0, now, static_cast<s16>(TIMELINE_HEIGHT), NOW_COLOUR);
+    char row[24];
+    snprintf(row, sizeof(row), "%.2f", currentRow);
+    DrawText(static_cast<s16>(now + 3), static_cast<s16>(TIMELINE_HEIGHT - 12), row, NOW_COLOUR);
 }

@@ -37,6 +37,7 @@ double Timeline_Row(const Timeline& timeline, double currentRow, float x);
 float Timeline_Y(const Timeline& timeline, float value);
 float Timeline_Value(const Timeline& timeline, float y);
 bool Timeline_Contains(const Timeline& timeline, vec2 point);
+bool Timeline_OnRuler(const Timeline& timeline, vec2 point); // the band along the strip's foot, under the values
 int Timeline_KeyAt(const Timeline& timeline, const TrackText& track, double currentRow, vec2 point); // -1 when none is within reach
 
 // Drawing (in the 2D view; leaves GL_BLEND off and GL_TEXTURE_2D off)

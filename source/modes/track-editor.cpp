@@ -19,18 +19,53 @@ void TrackEditor_SelectFirst(TrackEditor* editor, const AuthorSession& session)
 
 void TrackEditor_SelectNext(TrackEditor* editor, const AuthorSession& session, int step)
 {
-    int count = static_cast<int>(session.table.size());
+    std::vector<std::string> names = AuthorSession_ListedTracks(session);
+    int count = static_cast<int>(names.size());
     if (count == 0) return;
-    int at = 0;
-    for (int i = 0; i < count; ++i)
-        if (session.table[i].name == editor->selected) at = i;
-    editor->selected = session.table[((at + step) % count + count) % count].name;
+    int at = static_cast<int>(std::find(names.begin(), names.end(), editor->selected) - names.begin());
+    if (at == count) at = step > 0 ? -1 : 0; // the selection is not listed: the first (or the last) one
+    editor->selected = names[((at + step) % count + count) % count];
 }
 
 std::string TrackEditor_Prompt(const TrackEditor& editor)
 {
     if (!editor.typing) return "";
-    return "value for " + editor.selected + " at row " + std::to_string(editor.typedRow) + ": " + editor.typed + "_  (Enter sets, Escape cancels)";
+    std::string typed = ": " + editor.typed + "_  (Enter ";
+    switch (editor.prompt) {
+    case PromptRow: return "go to row" + typed + "goes, Escape cancels)";
+    case PromptTrackName: return "new track" + typed + "adds it to the table, Escape cancels)";
+    case PromptFilter: return "tracks named like" + typed + "or Escape ends the typing; an empty name lists all)";
+    default: return "value for " + editor.selected + " at row " + std::to_string(editor.typedRow) + typed + "sets, Escape cancels)";
+    }
+}
+
+void TrackEditor_StartPrompt(TrackEditor* editor, PromptKind kind, int row)
+{
+    editor->typing = true;
+    editor->prompt = kind;
+    editor->typed.clear();
+    editor->typedRow = row;
+}
+
+// Numbers take digits, a point, a sign and an exponent; names take what a track name may hold.
+static bool _Editor_Takes(PromptKind kind, int key)
+{
+    bool digit = key >= '0' && key <= '9';
+    if (kind == PromptRow) return digit;
+    if (kind == PromptValue) return digit || key == '.' || key == '-' || key == 'e' || key == 'E';
+    return digit || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || key == '_' || key == ':';
+}
+
+bool TrackEditor_Type(TrackEditor* editor, int key)
+{
+    const int backspace = 8, deleteKey = 127;
+    if (key == backspace || key == deleteKey) {
+        if (!editor->typed.empty()) editor->typed.pop_back();
+        return true;
+    }
+    if (!_Editor_Takes(editor->prompt, key)) return false;
+    editor->typed += static_cast<char>(key);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -136,13 +171,13 @@ static std::string _Editor_KeyAt(const TrackEditor& editor, const AuthorSession&
     return *index < 0 ? "no key of " + _Editor_Where(editor, row) : "";
 }
 
-EditResult TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row)
+EditResult TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row, int step)
 {
     std::vector<track_key> keys;
     int index = -1;
     std::string why = _Editor_KeyAt(*editor, *session, row, &keys, &index);
     if (!why.empty()) return _Editor_Refused(why);
-    keys[index].type = static_cast<key_type>((keys[index].type + 1) % 4);
+    keys[index].type = static_cast<key_type>(((keys[index].type + step) % 4 + 4) % 4);
     return _Editor_Commit(editor, session, keys, _Editor_Where(*editor, row) + " is now " + TrackTable_TypeName(keys[index].type));
 }
 
@@ -154,6 +189,14 @@ EditResult TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, in
     if (!why.empty()) return _Editor_Refused(why);
     keys.erase(keys.begin() + index);
     return _Editor_Commit(editor, session, keys, "deleted the key of " + _Editor_Where(*editor, row));
+}
+
+EditResult TrackEditor_NewTrack(TrackEditor* editor, AuthorSession* session, const std::string& name)
+{
+    std::string error;
+    if (!AuthorSession_AddTrack(session, name, &error)) return _Editor_Refused(error);
+    editor->selected = name;
+    return {true, "added the track " + name + " to the table (Enter sets its first key)"};
 }
 
 // Undo and redo move an edit between the two lists. Only the rows the edit changed are put back, in

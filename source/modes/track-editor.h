@@ -25,9 +25,14 @@ struct EditResult {
     std::string said;
 };
 
+// What a prompt asks for: a key's value, a row to go to, a new track's name, or part of a name that
+// narrows the overlay's list.
+enum PromptKind { PromptValue, PromptRow, PromptTrackName, PromptFilter };
+
 struct TrackEditor {
     std::string selected;            // the selected track's name
     bool typing = false;
+    PromptKind prompt = PromptValue;
     std::string typed;
     int typedRow = 0;                // where typing began: the row the typed value goes to
     std::vector<TrackEdit> done, undone;
@@ -38,12 +43,15 @@ struct TrackEditor {
 
 // Selection
 void TrackEditor_SelectFirst(TrackEditor* editor, const AuthorSession& session);
-void TrackEditor_SelectNext(TrackEditor* editor, const AuthorSession& session, int step); // +1 next, -1 previous, in table order
+void TrackEditor_SelectNext(TrackEditor* editor, const AuthorSession& session, int step); // +1 next, -1 previous, as the overlay lists them
 std::string TrackEditor_Prompt(const TrackEditor& editor); // the typing prompt for the overlay, "" when not typing
+void TrackEditor_StartPrompt(TrackEditor* editor, PromptKind kind, int row); // typing begins; a value goes to row
+bool TrackEditor_Type(TrackEditor* editor, int key); // a typed character the prompt takes (or Backspace); false for others
 
 // Edits at a row
 EditResult TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int row, const std::string& typed);
-EditResult TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row);
+EditResult TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row, int step); // +1 or -1 through the types
+EditResult TrackEditor_NewTrack(TrackEditor* editor, AuthorSession* session, const std::string& name); // added to the table, selected
 EditResult TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, int row);
 EditResult TrackEditor_Undo(TrackEditor* editor, AuthorSession* session);
 EditResult TrackEditor_Redo(TrackEditor* editor, AuthorSession* session);
