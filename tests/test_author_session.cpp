@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "modes/author-session.h"
@@ -227,7 +228,7 @@ TEST(EditorLimits, ValuesRowsAndClicks)
     ASSERT_TRUE(TrackEditor_DragStart(&editor, &session, 0, false));
     TrackEditor_DragTo(&editor, &session, 2, 0.0f);
     EditResult click = TrackEditor_DragEnd(&editor, &session);
-    EXPECT_TRUE(click.said.empty()) << click.said;
+    EXPECT_EQ(click.said, "1 key of glow selected");
     EXPECT_EQ(ReadFile(table), before);
     EXPECT_TRUE(editor.done.empty()) << "no undo step";
 
@@ -319,4 +320,64 @@ TEST(EditorPrompts, EachTakesWhatItAsksFor)
         TrackEditor_Type(&editor, 8); // Backspace
         EXPECT_EQ(editor.typed, std::string(c.typed).substr(0, strlen(c.typed) - 1));
     }
+}
+
+// Several keys at once: clicks and Shift+clicks select, a copy pasted a bar later replaces what was
+// there, a drag moves the selection as one and stops at the key before it, i and Delete act on all of
+// them; each is one undo step.
+TEST(EditorSelection, SelectedKeysCopyPasteMoveAndDeleteTogether)
+{
+    std::string folder = MakeTempDir(), table = folder + "/show.tracks";
+    std::ofstream(table) << "flash\n        0  1            ramp\n        4  0.1          step\n        8  1            ramp\n"
+                            "       12  0.1          step\n       20  0            step\n";
+    AuthorSession session;
+    ASSERT_TRUE(AuthorSession_Open(&session, table)) << session.error;
+    TrackEditor editor;
+    editor.selected = "flash";
+    auto click = [&](int key, bool shift) {
+        const track_key& at = AuthorSession_FindTrack(session, "flash")->keys[key];
+        EXPECT_TRUE(TrackEditor_DragStart(&editor, &session, key, shift));
+        TrackEditor_DragTo(&editor, &session, at.row, at.value);
+        return TrackEditor_DragEnd(&editor, &session).said;
+    };
+    EXPECT_EQ(click(1, false), "1 key of flash selected");
+    EXPECT_EQ(click(0, false), "1 key of flash selected");
+    click(1, true);
+    EXPECT_EQ(click(2, true), "3 keys of flash selected");
+    EXPECT_EQ(editor.keyRows, (std::set<int>{0, 4, 8}));
+    EXPECT_TRUE(editor.done.empty()) << "selecting is no edit";
+
+    ASSERT_TRUE(TrackEditor_Copy(&editor, session, 0, 0, 0).done);
+    EditResult pasted = TrackEditor_Paste(&editor, &session, 16);
+    ASSERT_TRUE(pasted.done) << pasted.said;
+    EXPECT_EQ(ReadFile(table), "flash\n        0  1            ramp\n        4  0.1          step\n        8  1            ramp\n"
+                               "       12  0.1          step\n       16  1            ramp\n       20  0.1          step\n"
+                               "       24  1            ramp\n");
+    EXPECT_EQ(editor.keyRows, (std::set<int>{16, 20, 24}));
+
+    // Dragged by the key at 20: two rows on, then as far back as the key at 12 lets them.
+    ASSERT_TRUE(TrackEditor_DragStart(&editor, &session, 5, false));
+    TrackEditor_DragTo(&editor, &session, 22, 0.0f);
+    EXPECT_EQ(AuthorSession_FindTrack(session, "flash")->keys[4].row, 18);
+    TrackEditor_DragTo(&editor, &session, 0, 0.0f);
+    EditResult moved = TrackEditor_DragEnd(&editor, &session);
+    EXPECT_EQ(moved.said, "moved 3 keys of flash from row 20 to row 17, 0.1");
+    EXPECT_EQ(editor.keyRows, (std::set<int>{13, 17, 21}));
+
+    ASSERT_TRUE(TrackEditor_CycleType(&editor, &session, 0, 1).done);
+    EXPECT_NE(ReadFile(table).find("       13  1            step\n       17  0.1          linear\n       21  1            step\n"),
+              std::string::npos) << ReadFile(table);
+    size_t steps = editor.done.size();
+    ASSERT_TRUE(TrackEditor_DeleteKey(&editor, &session, 0).done);
+    EXPECT_EQ(AuthorSession_FindTrack(session, "flash")->keys.size(), 4u);
+    EXPECT_EQ(editor.done.size(), steps + 1) << "one undo step";
+    ASSERT_TRUE(TrackEditor_Undo(&editor, &session).done);
+    EXPECT_EQ(AuthorSession_FindTrack(session, "flash")->keys.size(), 7u);
+
+    // With nothing selected, a copy takes the loop range.
+    editor.keyRows.clear();
+    EXPECT_FALSE(TrackEditor_Copy(&editor, session, 0, 0, 0).done);
+    EditResult range = TrackEditor_Copy(&editor, session, 0, 0, 10);
+    EXPECT_EQ(range.said, "copied 3 keys of flash");
+    RunShell("rm -rf '" + folder + "'");
 }

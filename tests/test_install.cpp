@@ -519,3 +519,29 @@ TEST_F(InstalledTemplate, TheEditorReachesAnyRowKeyAndTrack)
     EXPECT_GT(PixelsOf(a, FAILURE, 102, 114), 100) << "the message line";
     EXPECT_GT(PixelsOf(b, SELECTED, 124, 480), 100) << "the selected track's line, scrolled into view";
 }
+
+// A box drawn on the timeline selects the flash's first three keys; copied, they are pasted at row
+// 40, as three new lines in the table and one undo step.
+TEST_F(InstalledTemplate, TheEditorCopiesABoxOfKeysToAnotherRow)
+{
+    std::string table = work + "/box.tracks";
+    std::string original = ReadFile(std::string(VREL_SOURCE_DIR) + "/examples/new-show/show.tracks");
+    std::ofstream(table) << original;
+    auto key = [](const std::string& keys) { return "xdotool key --window $window --delay 60 " + keys + "; sleep 0.4; "; };
+    // At row 0 the strip spans rows -32 to 32, row 0 at x 320, 10 pixels a row; the box runs from row
+    // -2 to 9 over every value.
+    std::string steps = key("ctrl+Down") +
+                        "xdotool mousemove --window $window 300 385 mousedown 1 mousemove --window $window 350 430 "
+                        "mousemove --window $window 410 470 mouseup 1; sleep 0.4; " +
+                        key("ctrl+c g 4 0 Return ctrl+v") + "cp " + Quote(table) + " " + Quote(work + "/box-pasted") + "; " + key("ctrl+z");
+    ProcessResult author = Author(Quote(table) + " --paused --row 0", steps);
+    ASSERT_EQ(author.exitStatus, 0) << author.err;
+    for (const char* line : {"3 keys of flash selected", "copied 3 keys of flash", "pasted 3 keys at flash at row 40", "undo on flash"})
+        EXPECT_NE(author.out.find(line), std::string::npos) << line << "\n" << author.out;
+    std::string pasted = ReadFile(work + "/box-pasted");
+    EXPECT_EQ(DifferentLines(original, pasted), -1);
+    EXPECT_NE(pasted.find("       32  1            smooth\n       40  1            ramp\n       44  0.1          step\n"
+                          "       48  1            ramp\n       64  0            step\n"),
+              std::string::npos) << pasted;
+    EXPECT_EQ(ReadFile(table), original) << "one undo takes the paste back";
+}

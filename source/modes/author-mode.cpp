@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 
 #include "author-session.h"
@@ -32,6 +33,7 @@ struct MessageLine {
 static const double MESSAGE_SECONDS = 5.0;
 static const int MESSAGE_LINE_HEIGHT = 12;
 static const u32 MESSAGE_BACKGROUND = 0x000000FF, MESSAGE_TEXT = 0xFFFFFFFF, MESSAGE_FAILURE = 0xFF6060FF;
+static const u32 BOX_COLOUR = 0xFFFFFFFF;
 
 struct AuthorMode {
     RunOptions options;
@@ -45,6 +47,8 @@ struct AuthorMode {
     MessageLine message;
     bool seeking = false;      // a press on the timeline's ruler: the row follows the pointer
     double seekOrigin = 0.0;   // the row the ruler showed when it was pressed
+    bool boxing = false;       // a press on the timeline away from the keys: a box selects the keys in it
+    vec2 boxFrom = {0, 0}, boxTo = {0, 0};
 };
 
 static AuthorMode author;
@@ -145,7 +149,7 @@ static void _WriteOut()
 }
 
 static const int KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_BACKSPACE = 8, KEY_DELETE = 127;
-static const int KEY_CTRL_Y = 25, KEY_CTRL_Z = 26; // Ctrl+Y and Ctrl+Z arrive as control characters
+static const int KEY_CTRL_C = 3, KEY_CTRL_V = 22, KEY_CTRL_Y = 25, KEY_CTRL_Z = 26; // Ctrl+letters arrive as control characters
 
 static int _CurrentRow() { return static_cast<int>(floor(SyncPlayer_GetRow() + 0.5)); }
 
@@ -195,6 +199,10 @@ static bool _Author_EditKey(int key)
     case KEY_DELETE: _TellEdit(TrackEditor_DeleteKey(&editor, &author.session, _CurrentRow())); return true;
     case KEY_CTRL_Z: _TellEdit(TrackEditor_Undo(&editor, &author.session)); return true;
     case KEY_CTRL_Y: _TellEdit(TrackEditor_Redo(&editor, &author.session)); return true;
+    case KEY_CTRL_C:
+        _TellEdit(TrackEditor_Copy(&editor, author.session, _CurrentRow(), author.session.loopFrom, author.session.loopTo));
+        return true;
+    case KEY_CTRL_V: _TellEdit(TrackEditor_Paste(&editor, &author.session, _CurrentRow())); return true;
     case KeyUp:
     case KeyDown:
         if (!control) return false;
@@ -268,15 +276,38 @@ static void _Author_Seek(vrel_PointerEvent event, vec2 point)
     _Tell("seek");
 }
 
+// The keys of the selected track inside the box, selected when it is let go (a box too small to hold
+// one clears the selection).
+static void _Author_Box(vrel_PointerEvent event, vec2 point)
+{
+    author.boxTo = point;
+    if (event != PointerRelease) return;
+    author.boxing = false;
+    const TrackText* track = AuthorSession_FindTrack(author.session, author.editor.selected);
+    if (track == nullptr) return;
+    double row = SyncPlayer_GetRow();
+    double fromRow = Timeline_Row(author.timeline, row, fminf(author.boxFrom.x, point.x));
+    double toRow = Timeline_Row(author.timeline, row, fmaxf(author.boxFrom.x, point.x));
+    float low = Timeline_Value(author.timeline, fminf(author.boxFrom.y, point.y));
+    float high = Timeline_Value(author.timeline, fmaxf(author.boxFrom.y, point.y));
+    std::set<int> rows;
+    for (const track_key& key : track->keys)
+        if (key.row >= fromRow && key.row <= toRow && key.value >= low && key.value <= high) rows.insert(key.row);
+    TrackEditor_SelectKeys(&author.editor, rows);
+    _TellEdit({true, std::to_string(rows.size()) + " keys of " + track->name + " selected"});
+}
+
 static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
 {
     TrackEditor& editor = author.editor;
     double row = SyncPlayer_GetRow();
     if (author.seeking) return _Author_Seek(event, point);
+    if (author.boxing) return _Author_Box(event, point);
     if (event == PointerPress) {
         std::string name = AuthorSession_OverlayTrackAt(author.session, point);
         if (!name.empty()) {
             editor.selected = name;
+            editor.keyRows.clear();
             return _TellEdit({true, "selected " + name});
         }
         if (!Timeline_Contains(author.timeline, point)) return;
@@ -286,6 +317,11 @@ static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
             author.seeking = true;
             author.seekOrigin = row;
             return _Author_Seek(event, point);
+        }
+        if (key < 0 && track != nullptr) {
+            author.boxing = true;
+            author.boxFrom = author.boxTo = point;
+            return;
         }
         bool valueOnly = (vrel_GetKeyModifiers() & KeyModShift) != 0;
         author.timeline.rangeHeld = TrackEditor_DragStart(&editor, &author.session, key, valueOnly);
@@ -382,7 +418,10 @@ static void _Author_Draw()
     author.show.draw();
     vrel_InitOrthoProjection();
     Timeline_Draw(&author.timeline, AuthorSession_FindTrack(author.session, author.editor.selected),
-                  AuthorSession_FindTrack(author.session, "scene"), SyncPlayer_GetRow(), SyncPlayer_GetTiming());
+                  AuthorSession_FindTrack(author.session, "scene"), SyncPlayer_GetRow(), SyncPlayer_GetTiming(), author.editor.keyRows);
+    if (author.boxing)
+        DrawRectangleLines(static_cast<s16>(author.boxFrom.x), static_cast<s16>(author.boxFrom.y), static_cast<s16>(author.boxTo.x),
+                           static_cast<s16>(author.boxTo.y), BOX_COLOUR);
     AuthorSession_DrawOverlay(author.session, author.editor.selected, TrackEditor_Prompt(author.editor));
     _Author_DrawMessage();
 }

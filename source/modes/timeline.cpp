@@ -18,6 +18,7 @@ static const int MIN_SPAN = 8, MAX_SPAN = 1024;
 static const u32 KEY_COLOURS[] = {0xD9534FFF, 0x3A7BD5FF, 0x2E9E5BFF, 0xB05FC4FF};
 static const u32 WAVE_COLOUR = 0x3C5A80FF;
 static const u32 BEAT_COLOUR = 0x404040FF, BAR_COLOUR = 0x707070FF;
+static const u32 SELECTED_COLOUR = 0xFFFFFFFF;
 static const u32 SCENE_COLOUR = 0xE0C040FF, NOW_COLOUR = 0xFF4040FF, CURVE_COLOUR = 0xFFFFFFFF, TEXT_COLOUR = 0xC0C0C0FF;
 
 // ---------------------------------------------------------------------------------------------
@@ -161,7 +162,7 @@ static void _Timeline_Scenes(const Timeline& timeline, const TrackText& scene, d
     }
 }
 
-static void _Timeline_Curve(const Timeline& timeline, const TrackText& track, double currentRow)
+static void _Timeline_Curve(const Timeline& timeline, const TrackText& track, double currentRow, const std::set<int>& selectedRows)
 {
     sync_track evaluated = {track.name.c_str(), const_cast<track_key*>(track.keys.data()), static_cast<int>(track.keys.size())};
     glColor3ub(CURVE_COLOUR >> 24, (CURVE_COLOUR >> 16) & 0xFF, (CURVE_COLOUR >> 8) & 0xFF);
@@ -174,10 +175,13 @@ static void _Timeline_Curve(const Timeline& timeline, const TrackText& track, do
         if (x < -4 || x > SCREEN_WIDTH + 4) continue;
         int type = key.type >= KEY_STEP && key.type <= KEY_RAMP ? key.type : 0;
         DrawRectangle(static_cast<s16>(x - 3), static_cast<s16>(y - 3), static_cast<s16>(x + 3), static_cast<s16>(y + 3), KEY_COLOURS[type]);
+        if (selectedRows.count(key.row) > 0)
+            DrawRectangleLines(static_cast<s16>(x - 5), static_cast<s16>(y - 5), static_cast<s16>(x + 5), static_cast<s16>(y + 5), SELECTED_COLOUR);
     }
 }
 
-void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow, const SyncTiming& timing)
+void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow, const SyncTiming& timing,
+                   const std::set<int>& selectedRows)
 {
     if (!timeline->visible) return;
     glDisable(GL_DEPTH_TEST);
@@ -188,7 +192,7 @@ void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* 
     if (scene != nullptr) _Timeline_Scenes(*timeline, *scene, currentRow);
     if (track != nullptr) {
         _Timeline_ValueRange(timeline, *track);
-        _Timeline_Curve(*timeline, *track, currentRow);
+        _Timeline_Curve(*timeline, *track, currentRow, selectedRows);
         char label[128];
         snprintf(label, sizeof(label), "%s  %g .. %g  (%d rows, - and = zoom)", track->name.c_str(), timeline->low, timeline->high,
                  timeline->spanRows);

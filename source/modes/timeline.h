@@ -8,6 +8,7 @@
 // (y TIMELINE_VALUE_BOTTOM) to its highest (y TIMELINE_VALUE_TOP); a track whose keys are all alike
 // is drawn at the middle of that range.
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,5 @@ bool Timeline_OnRuler(const Timeline& timeline, vec2 point); // the band along t
 int Timeline_KeyAt(const Timeline& timeline, const TrackText& track, double currentRow, vec2 point); // -1 when none is within reach
 
 // Drawing (in the 2D view; leaves GL_BLEND off and GL_TEXTURE_2D off)
-void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow,
-                   const SyncTiming& timing); // beat and bar lines from the timing
+void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow, const SyncTiming& timing,
+                   const std::set<int>& selectedRows); // beat and bar lines from the timing; the selected keys outlined

@@ -25,6 +25,7 @@ void TrackEditor_SelectNext(TrackEditor* editor, const AuthorSession& session, i
     int at = static_cast<int>(std::find(names.begin(), names.end(), editor->selected) - names.begin());
     if (at == count) at = step > 0 ? -1 : 0; // the selection is not listed: the first (or the last) one
     editor->selected = names[((at + step) % count + count) % count];
+    editor->keyRows.clear();
 }
 
 std::string TrackEditor_Prompt(const TrackEditor& editor)
@@ -171,24 +172,94 @@ static std::string _Editor_KeyAt(const TrackEditor& editor, const AuthorSession&
     return *index < 0 ? "no key of " + _Editor_Where(editor, row) : "";
 }
 
+// The selected keys that the track still has, or, with none selected, the key at the row.
+static std::string _Editor_Targets(const TrackEditor& editor, const AuthorSession& session, int row, std::vector<track_key>* keys,
+                                   std::vector<int>* indices)
+{
+    int index = -1;
+    std::string why = _Editor_KeyAt(editor, session, row, keys, &index);
+    if (editor.keyRows.empty()) {
+        if (why.empty()) indices->push_back(index);
+        return why;
+    }
+    for (size_t i = 0; i < keys->size(); ++i)
+        if (editor.keyRows.count((*keys)[i].row) > 0) indices->push_back(static_cast<int>(i));
+    return indices->empty() ? "the selected keys of " + editor.selected + " are gone" : "";
+}
+
+static std::string _Editor_What(const TrackEditor& editor, const std::vector<track_key>& keys, const std::vector<int>& indices)
+{
+    if (indices.size() == 1) return _Editor_Where(editor, keys[indices[0]].row);
+    return std::to_string(indices.size()) + " keys of " + editor.selected;
+}
+
 EditResult TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row, int step)
 {
     std::vector<track_key> keys;
-    int index = -1;
-    std::string why = _Editor_KeyAt(*editor, *session, row, &keys, &index);
+    std::vector<int> indices;
+    std::string why = _Editor_Targets(*editor, *session, row, &keys, &indices);
     if (!why.empty()) return _Editor_Refused(why);
-    keys[index].type = static_cast<key_type>(((keys[index].type + step) % 4 + 4) % 4);
-    return _Editor_Commit(editor, session, keys, _Editor_Where(*editor, row) + " is now " + TrackTable_TypeName(keys[index].type));
+    for (int index : indices) keys[index].type = static_cast<key_type>(((keys[index].type + step) % 4 + 4) % 4);
+    std::string what = _Editor_What(*editor, keys, indices);
+    return _Editor_Commit(editor, session, keys, what + (indices.size() == 1 ? " is" : " are") + " now " +
+                                                     TrackTable_TypeName(keys[indices[0]].type));
 }
 
 EditResult TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, int row)
 {
     std::vector<track_key> keys;
-    int index = -1;
-    std::string why = _Editor_KeyAt(*editor, *session, row, &keys, &index);
+    std::vector<int> indices;
+    std::string why = _Editor_Targets(*editor, *session, row, &keys, &indices);
     if (!why.empty()) return _Editor_Refused(why);
-    keys.erase(keys.begin() + index);
-    return _Editor_Commit(editor, session, keys, "deleted the key of " + _Editor_Where(*editor, row));
+    std::string what = _Editor_What(*editor, keys, indices);
+    for (auto index = indices.rbegin(); index != indices.rend(); ++index) keys.erase(keys.begin() + *index);
+    editor->keyRows.clear();
+    return _Editor_Commit(editor, session, keys, "deleted " + std::string(indices.size() == 1 ? "the key of " : "") + what);
+}
+
+void TrackEditor_SelectKeys(TrackEditor* editor, const std::set<int>& rows) { editor->keyRows = rows; }
+
+EditResult TrackEditor_Copy(TrackEditor* editor, const AuthorSession& session, int row, int fromRow, int toRow)
+{
+    std::string why;
+    const TrackText* track = _Editor_Track(*editor, session, &why);
+    if (track == nullptr) return _Editor_Refused(why);
+    bool range = editor->keyRows.empty();
+    if (range && toRow <= fromRow)
+        return _Editor_Refused("nothing to copy: select keys (a click, Shift+click or a box) or set a loop range with [ and ]");
+    std::vector<track_key> copied;
+    for (track_key key : track->keys) {
+        bool taken = range ? key.row >= fromRow && key.row < toRow : editor->keyRows.count(key.row) > 0;
+        if (!taken) continue;
+        key.row -= row;
+        copied.push_back(key);
+    }
+    if (copied.empty()) return _Editor_Refused("no keys of " + editor->selected + " to copy there");
+    editor->copied = copied;
+    return {true, "copied " + std::to_string(copied.size()) + " keys of " + editor->selected};
+}
+
+EditResult TrackEditor_Paste(TrackEditor* editor, AuthorSession* session, int row)
+{
+    std::string why;
+    const TrackText* track = _Editor_Track(*editor, *session, &why);
+    if (track == nullptr) return _Editor_Refused(why);
+    if (editor->copied.empty()) return _Editor_Refused("nothing copied yet (Ctrl+C copies)");
+    std::set<int> rows;
+    std::vector<track_key> pasted;
+    for (track_key key : editor->copied) {
+        key.row += row;
+        if (key.row < 0) continue; // a key copied before the copy's row cannot go before row 0
+        rows.insert(key.row);
+        pasted.push_back(key);
+    }
+    std::vector<track_key> keys = _Editor_KeysAt(track->keys, rows, false);
+    keys.insert(keys.end(), pasted.begin(), pasted.end());
+    std::sort(keys.begin(), keys.end(), [](const track_key& a, const track_key& b) { return a.row < b.row; });
+    EditResult result = _Editor_Commit(editor, session, keys, "pasted " + std::to_string(pasted.size()) + " keys at " +
+                                                                   _Editor_Where(*editor, row));
+    if (result.done) editor->keyRows = rows;
+    return result;
 }
 
 EditResult TrackEditor_NewTrack(TrackEditor* editor, AuthorSession* session, const std::string& name)
@@ -196,6 +267,7 @@ EditResult TrackEditor_NewTrack(TrackEditor* editor, AuthorSession* session, con
     std::string error;
     if (!AuthorSession_AddTrack(session, name, &error)) return _Editor_Refused(error);
     editor->selected = name;
+    editor->keyRows.clear();
     return {true, "added the track " + name + " to the table (Enter sets its first key)"};
 }
 
@@ -255,10 +327,36 @@ bool TrackEditor_DragStart(TrackEditor* editor, AuthorSession* session, int key,
     return true;
 }
 
+// A selection moves by one offset, as far as keeps every selected key between the keys around it.
+static void _Editor_DragGroup(TrackEditor* editor, TrackText* track, int row)
+{
+    const std::vector<track_key>& start = editor->dragStart;
+    int lowest = INT_MIN, highest = INT_MAX;
+    for (size_t i = 0; i < start.size(); ++i) {
+        if (editor->keyRows.count(start[i].row) == 0) continue;
+        size_t before = i, after = i;
+        while (before > 0 && editor->keyRows.count(start[before - 1].row) > 0) --before;
+        while (after + 1 < start.size() && editor->keyRows.count(start[after + 1].row) > 0) ++after;
+        int floorRow = before > 0 ? start[before - 1].row + 1 : 0;
+        int ceilingRow = after + 1 < start.size() ? start[after + 1].row - 1 : INT_MAX;
+        lowest = std::max(lowest, floorRow - start[i].row);
+        if (ceilingRow != INT_MAX) highest = std::min(highest, ceilingRow - start[i].row);
+    }
+    int offset = std::max(lowest, std::min(highest, row - start[editor->dragKey].row));
+    for (size_t i = 0; i < start.size(); ++i)
+        track->keys[i].row = start[i].row + (editor->keyRows.count(start[i].row) > 0 ? offset : 0);
+}
+
+static bool _Editor_DragsGroup(const TrackEditor& editor)
+{
+    return !editor.dragValueOnly && editor.keyRows.size() > 1 && editor.keyRows.count(editor.dragStart[editor.dragKey].row) > 0;
+}
+
 void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, float value)
 {
     TrackText* track = _Editor_MutableTrack(editor, session);
     if (editor->dragKey < 0 || track == nullptr || track->keys.size() != editor->dragStart.size()) return;
+    if (_Editor_DragsGroup(*editor)) return _Editor_DragGroup(editor, track, row);
     track_key& key = track->keys[editor->dragKey];
     if (editor->dragValueOnly) {
         const float limit = 1e30f; // far inside what a float holds: the table reads back every such value
@@ -269,6 +367,15 @@ void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, fl
     int lowest = editor->dragKey > 0 ? track->keys[editor->dragKey - 1].row + 1 : 0;
     int highest = editor->dragKey + 1 < static_cast<int>(track->keys.size()) ? track->keys[editor->dragKey + 1].row - 1 : INT_MAX;
     key.row = std::max(lowest, std::min(highest, row));
+}
+
+// A click on a key selects it alone; with Shift it joins the selection or leaves it.
+static EditResult _Editor_Click(TrackEditor* editor, int row)
+{
+    if (!editor->dragValueOnly) editor->keyRows = {row};
+    else if (editor->keyRows.erase(row) == 0) editor->keyRows.insert(row);
+    return {true, std::to_string(editor->keyRows.size()) + " key" + (editor->keyRows.size() == 1 ? "" : "s") + " of " +
+                      editor->selected + " selected"};
 }
 
 EditResult TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session)
@@ -282,8 +389,16 @@ EditResult TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session)
     track->keys = editor->dragStart; // the table's text still says these; the edit saves the moved ones
     track_key key = moved[editor->dragKey];
     int from = editor->dragStart[editor->dragKey].row;
+    bool group = _Editor_DragsGroup(*editor);
     editor->dragKey = -1;
-    return _Editor_Commit(editor, session, moved,
-                          "moved " + _Editor_Where(*editor, from) + " to row " + std::to_string(key.row) + ", " +
-                              TrackTable_FormatValue(key.value));
+    if (_Editor_SameKeys(moved, editor->dragStart)) return _Editor_Click(editor, from);
+    std::set<int> movedRows = {key.row};
+    for (size_t i = 0; group && i < moved.size(); ++i)
+        if (editor->keyRows.count(editor->dragStart[i].row) > 0) movedRows.insert(moved[i].row);
+    std::string what = group ? std::to_string(movedRows.size()) + " keys of " + editor->selected + " from row " + std::to_string(from)
+                             : _Editor_Where(*editor, from);
+    EditResult result = _Editor_Commit(editor, session, moved,
+                                       "moved " + what + " to row " + std::to_string(key.row) + ", " + TrackTable_FormatValue(key.value));
+    if (result.done) editor->keyRows = movedRows; // the moved keys stay selected
+    return result;
 }

@@ -8,6 +8,7 @@
 // lines the edit took; where those keys have changed since, it is refused rather than overwrite them.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct TrackEditor {
     int dragKey = -1;                // the key being dragged, -1 for none
     bool dragValueOnly = false;
     std::vector<track_key> dragStart;
+    std::set<int> keyRows;           // the rows of the selected keys of the selected track
+    std::vector<track_key> copied;   // rows counted from the row they were copied at
 };
 
 // Selection
@@ -47,6 +50,14 @@ void TrackEditor_SelectNext(TrackEditor* editor, const AuthorSession& session, i
 std::string TrackEditor_Prompt(const TrackEditor& editor); // the typing prompt for the overlay, "" when not typing
 void TrackEditor_StartPrompt(TrackEditor* editor, PromptKind kind, int row); // typing begins; a value goes to row
 bool TrackEditor_Type(TrackEditor* editor, int key); // a typed character the prompt takes (or Backspace); false for others
+
+// Several keys: a click selects a key, Shift+click adds or takes it away, a box selects the keys in it.
+// Delete and i act on the selected keys where there are any (else on the key at the row); a drag of a
+// selected key moves them all. Copy takes the selected keys (or, with none, those of the loop range
+// from to to), as rows from the current row; paste puts them at the current row over what is there.
+void TrackEditor_SelectKeys(TrackEditor* editor, const std::set<int>& rows);
+EditResult TrackEditor_Copy(TrackEditor* editor, const AuthorSession& session, int row, int fromRow, int toRow);
+EditResult TrackEditor_Paste(TrackEditor* editor, AuthorSession* session, int row);
 
 // Edits at a row
 EditResult TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int row, const std::string& typed);
@@ -57,8 +68,9 @@ EditResult TrackEditor_Undo(TrackEditor* editor, AuthorSession* session);
 EditResult TrackEditor_Redo(TrackEditor* editor, AuthorSession* session);
 
 // Dragging a key: in time (its value kept), or with valueOnly in value (finite, in steps of 0.001);
-// rows stay at 0 or after, between the key's neighbours. The show follows every move; the release is
-// one edit, and a release where the key started (a click) is none.
+// rows stay at 0 or after, between the key's neighbours (a selection moves as one, between the keys
+// around it). The show follows every move; the release is one edit, and a release where the key
+// started is a click, which selects it (with valueOnly, adds it to the selection or takes it away).
 bool TrackEditor_DragStart(TrackEditor* editor, AuthorSession* session, int key, bool valueOnly);
 void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, float value);
 EditResult TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session);
