@@ -205,3 +205,56 @@ TEST(AuthorStart, ARowPastTheMusicStartsAtItsEnd)
         << result.err;
     EXPECT_EQ((result.out + result.err).find("AL_INVALID"), std::string::npos) << result.out << result.err;
 }
+
+// Window pixels of a colour in a band, y counted from the window's foot.
+static int PixelsOf(PNGFile* shot, u32 colour, int yFrom, int yTo)
+{
+    int count = 0;
+    for (int y = yFrom; y < yTo; ++y)
+        for (int x = 0; x < 640; ++x) count += PNG_GetRGBA(shot, x, y) == colour;
+    return count;
+}
+
+// The show's own files saved while it runs: a new logo shows at once, a damaged one keeps the old
+// picture with a word on the message line, and a new soundtrack goes on where the show is and
+// redraws the waveform. The show runs in a folder of its own with copies of its assets, at row 244
+// where the logo is drawn large.
+TEST(AuthorLiveAssets, SavedPicturesAndMusicReloadInPlace)
+{
+    std::string folder = ScratchDir() + "/live";
+    ASSERT_TRUE(RunShell("mkdir -p '" + folder + "/assets' && cp '" + std::string(VREL_SOURCE_DIR) + "/assets/'* '" + folder +
+                         "/assets/' && cd '" + folder + "' && convert -size 40x16 xc:'#ff00ff' magenta.png && "
+                         "head -c 60 assets/zuva_logo.png > damaged.png && "
+                         "sox -n -r 44100 -c 2 -b 16 tone.wav synth 60 square 220 vol 0.5 && oggenc -Q -o tone.ogg tone.wav"));
+    std::string before = folder + "/before.png", logo = folder + "/logo.png", damaged = folder + "/damaged-shot.png",
+                music = folder + "/music.png";
+    auto replace = [&](const std::string& from, const std::string& to) {
+        return "cp '" + folder + "/" + from + "' '" + folder + "/" + to + ".new' && mv '" + folder + "/" + to + ".new' '" + folder + "/" +
+               to + "'; sleep 1; ";
+    };
+    std::string steps = ShellWindowShot(before) + replace("magenta.png", "assets/zuva_logo.png") + ShellWindowShot(logo) +
+                        replace("damaged.png", "assets/zuva_logo.png") + ShellWindowShot(damaged) +
+                        replace("tone.ogg", "assets/tessarun_thx.ogg") + ShellWindowShot(music);
+    std::string script = "cd '" + folder + "' && { '" + SHOW + "' --author '" + TABLE + "' --row 244 --paused & author=$!; " +
+                         ShellFindWindow() + "sleep 1; " + steps + "xdotool key --window $window Escape; wait $author; }";
+    ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("reloaded assets/zuva_logo.png\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("author: assets/zuva_logo.png: the new picture does not load; the previous one stays"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.out.find("reloaded assets/tessarun_thx.ogg: the music goes on at row 244.00"), std::string::npos) << result.out;
+    PNGFile *a = ReadPicture(before), *b = ReadPicture(logo), *c = ReadPicture(damaged), *d = ReadPicture(music);
+    ASSERT_TRUE(a && b && c && d);
+    const u32 FAILURE = 0xFF6060FF, WAVE = 0x3C5A80FF;
+    auto differing = [](PNGFile* x, PNGFile* y) { // between the message line and the overlay, across the window
+        int count = 0;
+        for (int row = 116; row < 250; ++row)
+            for (int column = 0; column < 640; ++column) count += PNG_GetRGBA(x, column, row) != PNG_GetRGBA(y, column, row);
+        return count;
+    };
+    EXPECT_GT(differing(a, b), 1000) << "the new logo";
+    EXPECT_EQ(differing(b, c), 0) << "a damaged one keeps it";
+    EXPECT_GT(PixelsOf(c, FAILURE, 102, 114), 100) << "and says so on the message line";
+    // The square wave fills the strip's waveform band evenly where the soundtrack rose and fell.
+    EXPECT_GT(PixelsOf(d, WAVE, 0, 100), PixelsOf(a, WAVE, 0, 100) + 1000) << "the new waveform";
+}

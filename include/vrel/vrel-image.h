@@ -4,6 +4,9 @@
 // (x0, y0) to (x1, y1) with x0 < x1 and y0 < y1 in the y-up 2D view shows the picture upright.
 // Drawing leaves GL_TEXTURE_2D disabled and texture 0 bound; blending is the caller's (vrel_glSetTransparency).
 #pragma once
+#include <string>
+#include <vector>
+
 #include "vrel/vrel-png.h"
 #include "vrel/vrel-types.h"
 #include "vrel/vrel-util.h"
@@ -33,6 +36,16 @@ Image* _Image_CreateRGBA(int width, int height, const u8* texels, unsigned glFil
                          int formatTag); // uploads packed RGBA texels, clamped, without mipmaps
 void Image_SetGLName(Image* image, unsigned textureName, int width, int height, int formatTag); // also resets the tint
 void Image_SetTint(Image* image, float red, float green, float blue);
+
+// Pictures loaded from files (Image_LoadFile, and the loaders built on it), so that a tool can load
+// them again when their files change (author mode does).
+struct LoadedImage {
+    std::string path;
+    vrx::TextureFilterModes filter;
+    Image* image;
+};
+const std::vector<LoadedImage>& Image_LoadedFiles();
+bool Image_Reload(const LoadedImage& loaded); // the file's new picture in the same record; false (told why): the old one stays
 
 // Drawing
 void Image_Draw2DAbsolute(Image* image, s16 x0, s16 y0, s16 x1, s16 y1);  // between two corners

@@ -35,6 +35,7 @@ Music* Music_LoadOgg(const char* path); // null on a missing, non-Ogg, unsupport
 Music* Music_LoadWav(const char* path); // null when Sound_Load fails
 void Music_Init(Music* music);          // clears the staging buffer, looping off
 void Music_DeleteData(Music* music);    // deletes the source and the latest Ogg buffer; the record stays
+bool Music_Reload(Music* music);        // its file loaded again into the same record, stopped; false (told why): unchanged
 
 // Decoding without playing, for tools that listen to the music (tempo, onsets, waveforms)
 struct MusicSamples {

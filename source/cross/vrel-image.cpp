@@ -74,18 +74,48 @@ Image* Image_LoadPNG(PNGFile* png, vrx::TextureFilterModes filter)
     return _Image_Create(name, png->width, png->height, 0);
 }
 
+static std::vector<LoadedImage>& _Image_Loaded()
+{
+    static std::vector<LoadedImage> loaded;
+    return loaded;
+}
+
+const std::vector<LoadedImage>& Image_LoadedFiles() { return _Image_Loaded(); }
+
 Image* Image_LoadFile(const char* path, vrx::TextureFilterModes filter)
 {
     Log_InfoF("Loading image %s\n", path);
     PNGFile* png = PNG_ReadFile(path);
+    Image* image = nullptr;
     if (png == nullptr) {
         _Log_PrintF("a checkerboard takes the place of %s\n", path);
-        return Image_GenerateCheckerBoard();
+        image = Image_GenerateCheckerBoard();
+    } else {
+        image = Image_LoadPNG(png, filter);
+        PNG_DeleteData(png);
+        delete png;
     }
-    Image* image = Image_LoadPNG(png, filter);
+    _Image_Loaded().push_back({path, filter, image});
+    return image;
+}
+
+// The new texture takes the old one's place in the same record, so every holder of the image draws
+// the new picture; the tint stays.
+bool Image_Reload(const LoadedImage& loaded)
+{
+    PNGFile* png = PNG_ReadFile(loaded.path.c_str());
+    if (png == nullptr) return false;
+    Image* fresh = Image_LoadPNG(png, loaded.filter);
     PNG_DeleteData(png);
     delete png;
-    return image;
+    Image* image = loaded.image;
+    GLuint old = image->textureName;
+    float tint[3] = {image->tint[0], image->tint[1], image->tint[2]};
+    Image_SetGLName(image, fresh->textureName, fresh->width, fresh->height, fresh->formatTag);
+    Image_SetTint(image, tint[0], tint[1], tint[2]);
+    delete fresh;
+    glDeleteTextures(1, &old);
+    return true;
 }
 
 void Image_SetGLName(Image* image, unsigned textureName, int width, int height, int formatTag)

@@ -15,12 +15,14 @@
 #include <string>
 
 #include "author-session.h"
+#include "file-watch.h"
 #include "run-modes.h"
 #include "timeline.h"
 #include "track-editor.h"
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-draw2d.h"
+#include "vrel/vrel-image.h"
 #include "vrel/vrel-opengl.h"
 #include "vrel/vrel-system.h"
 
@@ -49,6 +51,7 @@ struct AuthorMode {
     double seekOrigin = 0.0;   // the row the ruler showed when it was pressed
     bool boxing = false;       // a press on the timeline away from the keys: a box selects the keys in it
     vec2 boxFrom = {0, 0}, boxTo = {0, 0};
+    FileWatch assets;          // the music and the pictures the show loaded
 };
 
 static AuthorMode author;
@@ -337,6 +340,41 @@ static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Live assets: the music and the pictures the show loaded are loaded again when their files are
+// saved; a file that does not load keeps what was there, as a broken table does.
+
+static void _Author_WatchAssets()
+{
+    const SyncPlayer* player = _SyncPlayer_GetSingleton();
+    if (player->music != nullptr && player->music->path[0] != '\0') FileWatch_Add(&author.assets, player->music->path);
+    for (const LoadedImage& loaded : Image_LoadedFiles()) FileWatch_Add(&author.assets, loaded.path);
+}
+
+// The new music goes on where the show is in seconds (the row is kept, and the timing with it).
+static void _Author_ReloadMusic(Music* music)
+{
+    double row = SyncPlayer_GetRow();
+    if (!Music_Reload(music)) return _Say(std::string(music->path) + ": the new music does not load; the previous one plays on", true);
+    SyncPlayer_SetFractionalRow(row);
+    Timeline_LoadMusic(&author.timeline, music->path, _SyncPlayer_GetSingleton()->rowsPerSecond);
+    printf("reloaded %s: the music goes on at row %.2f\n", music->path, row);
+}
+
+static void _Author_ReloadAssets()
+{
+    Music* music = _SyncPlayer_GetSingleton()->music;
+    for (const std::string& path : FileWatch_Saved(&author.assets)) {
+        if (music != nullptr && path == music->path) _Author_ReloadMusic(music);
+        for (const LoadedImage& loaded : Image_LoadedFiles()) {
+            if (loaded.path != path) continue;
+            if (Image_Reload(loaded)) printf("reloaded %s\n", path.c_str());
+            else _Say(path + ": the new picture does not load; the previous one stays", true);
+        }
+    }
+    fflush(stdout);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The show's end: where the show would exit, the author is left at its end to look and go back
 
 // A show that fails (a status of its own) ends the run with it.
@@ -380,6 +418,7 @@ static void _Author_Init()
     }
     AuthorSession_Jump(author.options.row);
     SyncPlayer_UpdateRow();
+    _Author_WatchAssets();
     vrel_SetKeyCallback(_Author_OnKey);
     vrel_SetPointerCallback(_Author_OnPointer);
     _vrel_SetExitHandler(_Author_OnExit);
@@ -393,6 +432,7 @@ static void _Author_Update()
         vrel_DoProgramExit();
     }
     if (AuthorSession_TableChanged(&author.session)) _TellReload(AuthorSession_Reload(&author.session));
+    _Author_ReloadAssets();
     author.inShowUpdate = true;
     try {
         author.show.update();

@@ -24,12 +24,13 @@ static const u32 SCENE_COLOUR = 0xE0C040FF, NOW_COLOUR = 0xFF4040FF, CURVE_COLOU
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-void Timeline_LoadMusic(Timeline* timeline, const char* path, double rowsPerSecond)
+bool Timeline_LoadMusic(Timeline* timeline, const char* path, double rowsPerSecond)
 {
     MusicSamples samples;
-    if (path == nullptr || path[0] == '\0' || !Music_DecodeFile(path, &samples)) return;
+    if (path == nullptr || path[0] == '\0' || !Music_DecodeFile(path, &samples)) return false;
     timeline->envelope = Waveform_PeakEnvelope(samples, 1.0 / (rowsPerSecond * timeline->binsPerRow));
     Music_FreeSamples(&samples);
+    return true;
 }
 
 void Timeline_Zoom(Timeline* timeline, bool in)

@@ -29,7 +29,7 @@ struct Timeline {
 };
 
 // Set-up
-void Timeline_LoadMusic(Timeline* timeline, const char* path, double rowsPerSecond); // decoded once; no waveform when it cannot be
+bool Timeline_LoadMusic(Timeline* timeline, const char* path, double rowsPerSecond); // the waveform; false (kept) when it cannot be decoded
 void Timeline_Zoom(Timeline* timeline, bool in);  // halves or doubles the rows spanned
 
 // Geometry

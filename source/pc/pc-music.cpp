@@ -364,6 +364,30 @@ Music* Music_LoadWav(const char* path)
     return music;
 }
 
+// The new audio is loaded beside the old one, which goes only once the new one is in: a file that
+// does not load leaves the music as it was. (A WAV music's old sound is left to the sound module.)
+bool Music_Reload(Music* music)
+{
+    std::string path = music->path;
+    ALuint oldBuffer = audioData.buffers[0];
+    Music* fresh = music->type == 1 ? Music_LoadWav(path.c_str()) : Music_LoadOgg(path.c_str());
+    if (fresh == nullptr) {
+        audioData.buffers[0] = oldBuffer; // a failed upload deleted its own buffer
+        return false;
+    }
+    bool looping = music->looping;
+    Music_Stop(music);
+    if (music->type == 0 && !music->silent.active) {
+        alDeleteSources(1, &music->sourceId);
+        alDeleteBuffers(1, &oldBuffer);
+        check_al_errors(SOURCE_PATH, __LINE__);
+    }
+    *music = *fresh;
+    delete fresh;
+    Music_SetLooping(music, looping);
+    return true;
+}
+
 // An Ogg stream is decoded as Music_LoadOgg decodes it; anything else goes to the WAV decoder.
 static bool _Music_DecodeOgg(const char* path, MusicSamples* samples, bool* isOgg)
 {
