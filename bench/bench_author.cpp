@@ -12,6 +12,7 @@
 #include <string>
 
 #include "author-session.h"
+#include "timeline.h"
 #include "track-editor.h"
 #include "bench-common.h"
 #include "demo.h"
@@ -119,6 +120,18 @@ int main(int argc, char** argv)
     }
     printf("author mode edit to screen over %zu edits: median %.1f ms, worst %.1f ms (goal: median under 50 ms)\n",
            edits.size(), Median(edits) * 1e3, Worst(edits) * 1e3);
+
+    // The soundtrack saved while authoring: loaded again in place, the row kept, the waveform redrawn.
+    Music* music = _SyncPlayer_GetSingleton()->music;
+    Timeline timeline;
+    bool reloaded = true;
+    std::vector<double> reloads = TimeRuns(5, [&] {
+        reloaded = Music_Reload(music) && reloaded;
+        SyncPlayer_SetRow(300);
+        Timeline_LoadMusic(&timeline, music->path, 8.0);
+    });
+    printf("author mode soundtrack reload (%.0f s of music, with its waveform): median %.0f ms, worst %.0f ms (goal: under 500 ms)\n",
+           Music_GetLengthSeconds(music), Median(reloads) * 1e3, Worst(reloads) * 1e3);
     Shell("rm -rf " + std::string(folder));
-    return latencies.size() == SAVES && edits.size() == SAVES ? 0 : 1;
+    return latencies.size() == SAVES && edits.size() == SAVES && reloaded ? 0 : 1;
 }
