@@ -297,7 +297,7 @@ static void _Author_Box(vrel_PointerEvent event, vec2 point)
     for (const track_key& key : track->keys)
         if (key.row >= fromRow && key.row <= toRow && key.value >= low && key.value <= high) rows.insert(key.row);
     TrackEditor_SelectKeys(&author.editor, rows);
-    _TellEdit({true, std::to_string(rows.size()) + " keys of " + track->name + " selected"});
+    _TellEdit({true, std::to_string(rows.size()) + (rows.size() == 1 ? " key of " : " keys of ") + track->name + " selected"});
 }
 
 static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)

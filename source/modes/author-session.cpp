@@ -374,7 +374,7 @@ std::vector<std::string> AuthorSession_ListedTracks(const AuthorSession& session
 
 // A listed track's line: its value at the row and the type of the stretch it is in, read from the
 // show's own track where the show has it, else from the table's keys (a track the show does not read).
-static std::string _Author_TrackLine(const AuthorSession& session, const std::string& name, bool isSelected, double row)
+static std::string _Author_TrackLine(const AuthorSession& session, const std::string& name, bool isSelected, double row, int nameWidth)
 {
     const sync_track* track = _Author_CompiledTrack(name);
     const TrackText* text = _Author_FindText(session.table, name.c_str());
@@ -388,8 +388,8 @@ static std::string _Author_TrackLine(const AuthorSession& session, const std::st
                        : session.builtIn.count(name) > 0    ? " (built-in: not in the table)"
                                                             : "";
     char line[192];
-    snprintf(line, sizeof(line), "%s%-22s %9.3f %s%s", isSelected ? ">" : " ", name.c_str(), sync_get_val(track, row),
-             _Author_StretchType(track, row), note);
+    snprintf(line, sizeof(line), "%s%-*s %*.3f %s%s", isSelected ? ">" : " ", nameWidth, name.c_str(), nameWidth > 0 ? 9 : 0,
+             sync_get_val(track, row), _Author_StretchType(track, row), note);
     return line;
 }
 
@@ -421,7 +421,7 @@ static void _Author_TrackList(const AuthorSession& session, const std::string& s
     for (int i = first; i < first + session.overlayShown; ++i) {
         bool isSelected = names[i] == selected;
         u32 colour = isSelected ? OVERLAY_SELECTED : session.changed.count(names[i]) > 0 ? OVERLAY_CHANGED : OVERLAY_TEXT;
-        _Author_Row(colour, _Author_TrackLine(session, names[i], isSelected, row).c_str());
+        _Author_Row(colour, _Author_TrackLine(session, names[i], isSelected, row, 22).c_str());
     }
 }
 
@@ -449,7 +449,7 @@ void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& 
     Menu_Start(OVERLAY_LEFT, OVERLAY_TOP, OVERLAY_RIGHT - OVERLAY_LEFT);
     if (session.overlay == OverlayCompact) {
         std::string line = _Author_Header(row);
-        if (!selected.empty()) line += "  " + _Author_TrackLine(session, selected, true, row).substr(1);
+        if (!selected.empty()) line += "  " + _Author_TrackLine(session, selected, true, row, 0).substr(1);
         _Author_Row(OVERLAY_SELECTED, line.c_str());
     }
     if (session.overlay == OverlayFull) {
