@@ -481,7 +481,7 @@ static int PixelsOf(PNGFile* shot, u32 colour, int yFrom, int yTo)
 }
 
 // The editor on a table of 54 tracks (50 the show does not read): one-row steps to an off-beat row,
-// a key set there and its type cycled back, the previous and next key, a row typed, a click on the
+// a key set there, its type cycled back and the key dragged two rows back, the previous and next key, a row typed, a click on the
 // ruler, a refusal on the message line, a new track made and keyed, the list scrolled to the last
 // track and narrowed by part of a name.
 TEST_F(InstalledTemplate, TheEditorReachesAnyRowKeyAndTrack)
@@ -492,25 +492,34 @@ TEST_F(InstalledTemplate, TheEditorReachesAnyRowKeyAndTrack)
     std::ofstream(table) << original;
     auto key = [](const std::string& keys) { return "xdotool key --window $window --delay 60 " + keys + "; sleep 0.4; "; };
     std::string refused = work + "/nav-refused.png", scrolled = work + "/nav-scrolled.png";
+    // The new key at row 19, value 0.5, sits at x 320 and y 14 + 0.5 * 72 = 50 (window pixel 430); it is
+    // dragged two rows back (the key at row 20 bounds it on the other side).
     std::string steps = key("ctrl+Down shift+Right shift+Right shift+Right") + key("Return 0 period 5 Return") + key("shift+i") +
-                        "cp " + Quote(table) + " " + Quote(work + "/nav-set") + "; " + key("ctrl+Left ctrl+Right") +
+                        "cp " + Quote(table) + " " + Quote(work + "/nav-set") + "; " +
+                        "xdotool mousemove --window $window 320 430 mousedown 1 mousemove --window $window 310 430 "
+                        "mousemove --window $window 300 430 mouseup 1; sleep 0.4; " +
+                        "cp " + Quote(table) + " " + Quote(work + "/nav-dragged") + "; " + key("ctrl+Left ctrl+Right") +
                         key("g 4 0 Return") +
-                        "xdotool mousemove --window $window 360 475 click 1; sleep 0.4; " + key("Delete") +
+                        "xdotool mousemove --window $window 360 475 click 1; sleep 0.4; " + key("ctrl+v") +
                         ShellWindowShot(refused) + key("n g l o w Return") + key("Return 3 Return") + key("ctrl+Up") +
                         ShellWindowShot(scrolled) + key("slash e x t r a 4 Return ctrl+Down");
     ProcessResult author = Author(Quote(table) + " --paused --row 16", steps);
     ASSERT_EQ(author.exitStatus, 0) << author.err;
     size_t at = 0;
     for (const char* line : {"selected flash", "row on: row 19.00 (paused)", "set flash at row 19 to 0.5", "flash at row 19 is now smooth",
-                             "previous key: row 16.00 (paused)", "next key: row 19.00 (paused)", "went to the row: row 40.00 (paused)",
+                             "moved flash at row 19 to row 17, 0.5", "previous key: row 17.00 (paused)", "next key: row 20.00 (paused)",
+                             "went to the row: row 40.00 (paused)",
                              "seek: row 44.00 (paused)", "added the track glow to the table", "set glow at row 44 to 3",
                              "selected extra49", "selected extra40"}) {
         at = author.out.find(line, at);
         EXPECT_NE(at, std::string::npos) << line << "\n" << author.out;
     }
     EXPECT_NE(ReadFile(work + "/nav-set").find("\n       19  0.5          smooth\n"), std::string::npos) << ReadFile(work + "/nav-set");
-    EXPECT_EQ(ReadFile(table), ReadFile(work + "/nav-set") + "\nglow\n       44  3            step\n");
-    EXPECT_NE(author.err.find("author: no key of flash at row 44\n"), std::string::npos) << author.err;
+    std::string dragged = ReadFile(work + "/nav-dragged"), set = ReadFile(work + "/nav-set");
+    EXPECT_EQ(dragged, set.replace(set.find("\n       19  0.5          smooth\n"), 32, "\n       17  0.5          smooth\n"))
+        << "moved in time, its value and type kept, nothing else touched";
+    EXPECT_EQ(ReadFile(table), dragged + "\nglow\n       44  3            step\n");
+    EXPECT_NE(author.err.find("author: nothing copied yet (Ctrl+C copies)\n"), std::string::npos) << author.err;
 
     // The refusal on the message line above the timeline; the scrolled list shows its selection.
     PNGFile *a = ReadPicture(refused), *b = ReadPicture(scrolled);
