@@ -151,7 +151,7 @@ static void _WriteOut()
     _Say(said, false);
 }
 
-static const int KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_BACKSPACE = 8, KEY_DELETE = 127;
+static const int KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_DELETE = 127;
 static const int KEY_CTRL_C = 3, KEY_CTRL_V = 22, KEY_CTRL_Y = 25, KEY_CTRL_Z = 26; // Ctrl+letters arrive as control characters
 
 static int _CurrentRow() { return static_cast<int>(floor(SyncPlayer_GetRow() + 0.5)); }
