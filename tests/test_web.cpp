@@ -49,10 +49,12 @@ protected:
     }
 
     // The page driven in Chromium: its report as JSON text.
-    static std::string Drive(const std::string& page, int seconds, const std::vector<int>& rows, double musicLate = 0.0)
+    static std::string Drive(const std::string& page, int seconds, const std::vector<int>& rows, double musicLate = 0.0,
+                             const std::string& playQuery = "")
     {
-        std::string command = "VREL_MUSIC_LATE=" + std::to_string(musicLate) + " node " + Quote(SOURCE + "/tests/web/check.mjs") + " " + Quote(address + "/" + page) + " " + Quote(work) +
-                              " " + std::to_string(seconds);
+        std::string command = "VREL_MUSIC_LATE=" + std::to_string(musicLate) + " VREL_PLAY_QUERY=" + Quote(playQuery) + " node " +
+                              Quote(SOURCE + "/tests/web/check.mjs") + " " + Quote(address + "/" + page) + " " + Quote(work) + " " +
+                              std::to_string(seconds);
         for (int row : rows) command += " " + std::to_string(row);
         ProcessResult result = RunProcess({"/bin/bash", "-c", command}, "", true);
         EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -146,4 +148,19 @@ TEST_F(WebShow, TheTemplateDrawsItsNativeFramesAndKeepsTheMusicsTime)
     std::string folder = work + "/template";
     ASSERT_TRUE(RunShell("mkdir -p " + Quote(folder) + " && cp " + Quote(WEB_BUILD + "/music.ogg") + " " + Quote(folder)));
     ExpectTheShowsFramesAndClock(report, work, NEW_SHOW, folder, rows, 64);
+}
+
+// Started at a row and playing, the music is heard from that row's time and the show follows it (the
+// browser's OpenAL once told 0 s after the move, and the show stopped the music as not reached).
+TEST_F(WebShow, PlayedFromARowTheMusicIsHeardInStep)
+{
+    for (int row : {8, 100, 250}) {
+        std::string report = Drive("vantore.html", 6, {}, 0.0, "?row=" + std::to_string(row));
+        EXPECT_GE(ReportNumber(report, "samples"), 10) << row << ": " << report;
+        double drift = ReportNumber(report, "drift");
+        EXPECT_GE(drift, 0.0) << row << ": " << report;
+        EXPECT_LE(drift, 0.05) << row << ": the music the show follows against the music heard\n" << report;
+        EXPECT_NEAR(ReportNumber(report, "firstRow"), row, 8) << report;
+        EXPECT_GE(ReportNumber(report, "lastRow"), row + 16) << "the show went on with its music\n" << report;
+    }
 }

@@ -50,6 +50,14 @@ static double _SilentClock_Now()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+static void _SilentClock_Reset(SilentClock* clock, double lengthSeconds)
+{
+    clock->lengthSeconds = lengthSeconds;
+    clock->offsetSeconds = 0.0;
+    clock->anchorSeconds = 0.0;
+    clock->status = Initial;
+}
+
 static void _SilentClock_Start(SilentClock* clock, double lengthSeconds)
 {
     static bool told = false;
@@ -58,11 +66,18 @@ static void _SilentClock_Start(SilentClock* clock, double lengthSeconds)
         told = true;
     }
     clock->active = true;
-    clock->lengthSeconds = lengthSeconds;
-    clock->offsetSeconds = 0.0;
-    clock->anchorSeconds = 0.0;
-    clock->status = Initial;
+    _SilentClock_Reset(clock, lengthSeconds);
 }
+
+// The browser's OpenAL tells a wrong offset once a playing source is moved (it counts again from 0
+// from the move) or resumed, so in the browser the music's position is kept by the same clock a
+// silent music runs on, anchored at every play, pause, move and stop, while the source plays the
+// sound. Elsewhere the source tells its own position.
+#ifdef __EMSCRIPTEN__
+static const bool CLOCK_BESIDE_SOURCE = true;
+#else
+static const bool CLOCK_BESIDE_SOURCE = false;
+#endif
 
 // Brings a playing clock up to date: wraps when looping, stops at the end otherwise.
 static double _SilentClock_Position(SilentClock* clock, bool looping)
@@ -304,11 +319,12 @@ static bool _Music_LoadOpenStream(Music* music, bool audible)
     if (!ReadOggProperties()) return false;
     int decoded = _Music_Decode();
     bool loaded = decoded > 0;
+    double seconds = static_cast<double>(decoded) / (audioData.channels * 2) / audioData.sampleRate;
     if (loaded && audible) {
         loaded = _Music_UploadToSource(music, decoded);
+        _SilentClock_Reset(&music->silent, seconds);
     } else if (loaded) {
-        double frames = static_cast<double>(decoded) / (audioData.channels * 2);
-        _SilentClock_Start(&music->silent, frames / audioData.sampleRate);
+        _SilentClock_Start(&music->silent, seconds);
     }
     free(pcmBuffer);
     pcmBuffer = nullptr;
@@ -361,6 +377,7 @@ Music* Music_LoadWav(const char* path)
     snprintf(music->path, sizeof(music->path), "%s", path);
     music->sourceId = music->sound->sourceId;
     if (!vrel_HasAudioContext()) _SilentClock_Start(&music->silent, music->sound->durationSeconds);
+    else _SilentClock_Reset(&music->silent, music->sound->durationSeconds);
     return music;
 }
 
@@ -458,6 +475,7 @@ bool Music_Play(Music* music, bool)
     }
     alSourcePlay(music->sourceId);
     check_al_errors(SOURCE_PATH, __LINE__);
+    if (CLOCK_BESIDE_SOURCE) _SilentClock_Play(&music->silent, music->looping);
     return true;
 }
 
@@ -476,17 +494,15 @@ void Music_SetPaused(Music* music, bool paused)
         alSourcePlay(music->sourceId);
         check_al_errors(SOURCE_PATH, __LINE__);
     }
+    if (CLOCK_BESIDE_SOURCE) _SilentClock_SetPaused(&music->silent, music->looping, paused);
 }
 
 void Music_SetLooping(Music* music, bool looping)
 {
-    if (music->silent.active) {
-        // Keep the position continuous across the change of rule.
-        _SilentClock_Position(&music->silent, music->looping);
-        music->looping = looping;
-        return;
-    }
+    // Keep the clock's position continuous across the change of rule.
+    if (music->silent.active || CLOCK_BESIDE_SOURCE) _SilentClock_Position(&music->silent, music->looping);
     music->looping = looping;
+    if (music->silent.active) return;
     alSourcei(music->sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     check_al_errors(SOURCE_PATH, __LINE__);
 }
@@ -501,11 +517,12 @@ void Music_Stop(Music* music)
     }
     alSourceStop(music->sourceId);
     check_al_errors(SOURCE_PATH, __LINE__);
+    if (CLOCK_BESIDE_SOURCE) _SilentClock_Stop(&music->silent);
 }
 
 float Music_GetElapsedSeconds(Music* music)
 {
-    if (music->silent.active) return static_cast<float>(_SilentClock_Position(&music->silent, music->looping));
+    if (music->silent.active || CLOCK_BESIDE_SOURCE) return static_cast<float>(_SilentClock_Position(&music->silent, music->looping));
     float seconds = 0.0f;
     alGetSourcef(music->sourceId, AL_SEC_OFFSET, &seconds);
     return seconds;
@@ -537,18 +554,15 @@ void Music_SetElapsedSeconds(Music* music, float seconds)
         return;
     }
     // Past its end the music has nothing to play (OpenAL refuses the offset): it stops there.
-    if (seconds >= _Music_SourceSeconds(music->sourceId)) {
-        alSourceStop(music->sourceId);
-        check_al_errors(SOURCE_PATH, __LINE__);
-        return;
-    }
+    if (seconds >= _Music_SourceSeconds(music->sourceId)) return Music_Stop(music);
     alSourcef(music->sourceId, AL_SEC_OFFSET, seconds);
     check_al_errors(SOURCE_PATH, __LINE__);
+    if (CLOCK_BESIDE_SOURCE) _SilentClock_Seek(&music->silent, music->looping, seconds);
 }
 
 SoundStatus Music_GetStatus(Music* music)
 {
-    if (music->silent.active) {
+    if (music->silent.active || CLOCK_BESIDE_SOURCE) {
         _SilentClock_Position(&music->silent, music->looping);
         return music->silent.status;
     }

@@ -4,10 +4,11 @@
 // at the same instant, so a busy machine does not move them apart), how late its frames are behind
 // the music, and the row it ends at.
 //
-//   [VREL_MUSIC_LATE=SECONDS] node check.mjs URL OUT_FOLDER SECONDS ROW...
+//   [VREL_MUSIC_LATE=SECONDS] [VREL_PLAY_QUERY=?row=R] node check.mjs URL OUT_FOLDER SECONDS ROW...
 //
 // VREL_MUSIC_LATE makes the page a faulty one that starts every piece of its audio that much later
-// than it asks for, as a broken audio path would: the check must see it.
+// than it asks for, as a broken audio path would: the check must see it. VREL_PLAY_QUERY is the
+// query string of the real-time part (a start at a row, playing).
 import { chromium } from 'playwright-core';
 
 const [url, outFolder, secondsText, ...rows] = process.argv.slice(2);
@@ -36,14 +37,15 @@ for (const row of rows) {
 }
 
 // What is heard: every audio buffer the page plays, from the moment it really starts on the audio
-// context's clock. The music heard so far is the sum of what each has played by now.
+// context's clock and from the offset in the music it starts at. The music's position heard now is
+// where the latest piece has got to (a move or a resume starts a new piece at its offset).
 await page.addInitScript((late) => {
   const play = AudioBufferSourceNode.prototype.start, halt = AudioBufferSourceNode.prototype.stop;
   const pieces = [];
   let context = null;
   AudioBufferSourceNode.prototype.start = function (when = 0, offset = 0, duration) {
     context = this.context;
-    this.heard = { at: Math.max(when, context.currentTime), length: duration ?? this.buffer.duration - offset, end: Infinity };
+    this.heard = { at: Math.max(when, context.currentTime), offset, length: duration ?? this.buffer.duration - offset, end: Infinity };
     pieces.push(this.heard);
     return play.call(this, when, offset, ...(duration === undefined ? [] : [duration]));
   };
@@ -52,9 +54,9 @@ await page.addInitScript((late) => {
     return halt.call(this, when);
   };
   window.musicHeard = () => {
-    if (context === null) return 0;
-    const now = context.currentTime;
-    return pieces.reduce((sum, p) => sum + Math.min(Math.max(Math.min(now, p.end) - p.at, 0), p.length), 0);
+    if (context === null || pieces.length === 0) return 0;
+    const now = context.currentTime, p = pieces[pieces.length - 1];
+    return p.offset + Math.min(Math.max(Math.min(now, p.end) - p.at, 0), p.length);
   };
   if (late > 0) {
     const recorded = AudioBufferSourceNode.prototype.start;
@@ -65,7 +67,7 @@ await page.addInitScript((late) => {
 }, Number(process.env.VREL_MUSIC_LATE || 0));
 
 // In real time: the music the show follows against the music heard, and the rows drawn against both.
-await page.goto(url);
+await page.goto(url + (process.env.VREL_PLAY_QUERY || ''));
 await page.waitForFunction(() => window.vrel && window.vrel.startedAt >= 0, null, { timeout: 30000 });
 const lateness = [];
 let drift = 0;
@@ -80,6 +82,7 @@ while (Date.now() < until) {
   }
   const [row, musicSeconds, playing] = sample.state.split(' ').map(Number);
   report.lastRow = row;
+  report.firstRow ??= row;
   if (playing === 1 && musicSeconds > 0.5) { // once the music is under way
     drift = Math.max(drift, Math.abs(musicSeconds - sample.heard));
     lateness.push(musicSeconds - row / ROWS_PER_SECOND); // the frame drawn last, behind the music now
