@@ -206,15 +206,6 @@ TEST(AuthorStart, ARowPastTheMusicStartsAtItsEnd)
     EXPECT_EQ((result.out + result.err).find("AL_INVALID"), std::string::npos) << result.out << result.err;
 }
 
-// Window pixels of a colour in a band, y counted from the window's foot.
-static int PixelsOf(PNGFile* shot, u32 colour, int yFrom, int yTo)
-{
-    int count = 0;
-    for (int y = yFrom; y < yTo; ++y)
-        for (int x = 0; x < 640; ++x) count += PNG_GetRGBA(shot, x, y) == colour;
-    return count;
-}
-
 // The show's own files saved while it runs: a new logo shows at once, a damaged one keeps the old
 // picture with a word on the message line, and a new soundtrack goes on where the show is and
 // redraws the waveform. The show runs in a folder of its own with copies of its assets, at row 244
@@ -246,15 +237,9 @@ TEST(AuthorLiveAssets, SavedPicturesAndMusicReloadInPlace)
     PNGFile *a = ReadPicture(before), *b = ReadPicture(logo), *c = ReadPicture(damaged), *d = ReadPicture(music);
     ASSERT_TRUE(a && b && c && d);
     const u32 FAILURE = 0xFF6060FF, WAVE = 0x3C5A80FF;
-    auto differing = [](PNGFile* x, PNGFile* y) { // between the message line and the overlay, across the window
-        int count = 0;
-        for (int row = 116; row < 250; ++row)
-            for (int column = 0; column < 640; ++column) count += PNG_GetRGBA(x, column, row) != PNG_GetRGBA(y, column, row);
-        return count;
-    };
-    EXPECT_GT(differing(a, b), 1000) << "the new logo";
-    EXPECT_EQ(differing(b, c), 0) << "a damaged one keeps it";
-    EXPECT_GT(PixelsOf(c, FAILURE, 102, 114), 100) << "and says so on the message line";
+    EXPECT_GT(Differing(a, b), 1000) << "the new logo";
+    EXPECT_EQ(Differing(b, c), 0) << "a damaged one keeps it";
+    EXPECT_GT(CountColour(c, FAILURE, 0, 102, 640, 114), 100) << "and says so on the message line";
     // The square wave fills the strip's waveform band evenly where the soundtrack rose and fell.
-    EXPECT_GT(PixelsOf(d, WAVE, 0, 100), PixelsOf(a, WAVE, 0, 100) + 1000) << "the new waveform";
+    EXPECT_GT(CountColour(d, WAVE, 0, 0, 640, 100), CountColour(a, WAVE, 0, 0, 640, 100) + 1000) << "the new waveform";
 }

@@ -374,13 +374,7 @@ static std::vector<int> HitRows(const std::string& block)
 }
 
 // Window pixels of a colour in the columns x-1 to x+1 of the timeline strip (y 20 to 80 from the bottom).
-static int TimelinePixels(PNGFile* shot, int x, u32 colour)
-{
-    int count = 0;
-    for (int y = 20; y < 80; ++y)
-        for (int column = x - 1; column <= x + 1; ++column) count += PNG_GetRGBA(shot, column, y) == colour;
-    return count;
-}
+static int TimelinePixels(PNGFile* shot, int x, u32 colour) { return CountColour(shot, colour, x - 1, 20, x + 2, 80); }
 
 TEST_F(WaltzShow, TheTablesTimingRulesEveryToolModeAndFrame)
 {
@@ -471,15 +465,6 @@ TEST_F(WaltzShow, TheTablesTimingRulesEveryToolModeAndFrame)
     }
 }
 
-// Pixels of a colour in a band of the window, y counted from its foot as the show draws.
-static int PixelsOf(PNGFile* shot, u32 colour, int yFrom, int yTo)
-{
-    int count = 0;
-    for (int y = yFrom; y < yTo; ++y)
-        for (int x = 0; x < 640; ++x) count += PNG_GetRGBA(shot, x, y) == colour;
-    return count;
-}
-
 // The editor on a table of 54 tracks (50 the show does not read): one-row steps to an off-beat row,
 // a key set there, its type cycled back and the key dragged two rows back, the previous and next key, a row typed, a click on the
 // ruler, a refusal on the message line, a new track made and keyed, the list scrolled to the last
@@ -525,8 +510,8 @@ TEST_F(InstalledTemplate, TheEditorReachesAnyRowKeyAndTrack)
     PNGFile *a = ReadPicture(refused), *b = ReadPicture(scrolled);
     ASSERT_TRUE(a && b);
     const u32 FAILURE = 0xFF6060FF, SELECTED = 0x7FFFD4FF;
-    EXPECT_GT(PixelsOf(a, FAILURE, 102, 114), 100) << "the message line";
-    EXPECT_GT(PixelsOf(b, SELECTED, 124, 480), 100) << "the selected track's line, scrolled into view";
+    EXPECT_GT(CountColour(a, FAILURE, 0, 102, 640, 114), 100) << "the message line";
+    EXPECT_GT(CountColour(b, SELECTED, 0, 124, 640, 480), 100) << "the selected track's line, scrolled into view";
 }
 
 // A box drawn on the timeline selects the flash's first three keys; copied, they are pasted at row

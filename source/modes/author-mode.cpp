@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <set>
 #include <string>
 
@@ -30,7 +29,7 @@
 struct MessageLine {
     std::string text;
     bool failure = false;
-    double shownUntil = 0.0; // monotonic seconds
+    double shownUntil = 0.0; // the program's elapsed seconds
 };
 static const double MESSAGE_SECONDS = 5.0;
 static const int MESSAGE_LINE_HEIGHT = 12;
@@ -95,18 +94,11 @@ static void _FollowTiming()
            timing.rowsPerBeat, timing.beatsPerBar, timing.RowsPerSecond());
 }
 
-static double _Now()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // A message for the author: on standard error, and on the message line in every mode of the overlay.
 static void _Say(const std::string& text, bool failure)
 {
     fprintf(stderr, "author: %s\n", text.c_str());
-    author.message = {text, failure, _Now() + MESSAGE_SECONDS};
+    author.message = {text, failure, vrel_GetElapsedSeconds() + MESSAGE_SECONDS};
 }
 
 static void _TellReload(AuthorReload reload)
@@ -446,7 +438,7 @@ static void _Author_Update()
 // The message line sits on the timeline's top edge (at the foot of the window when it is hidden).
 static void _Author_DrawMessage()
 {
-    if (author.message.text.empty() || _Now() > author.message.shownUntil) return;
+    if (author.message.text.empty() || vrel_GetElapsedSeconds() > author.message.shownUntil) return;
     s16 bottom = static_cast<s16>(author.timeline.visible ? TIMELINE_HEIGHT + 2 : 2);
     DrawRectangle(0, bottom, 640, static_cast<s16>(bottom + MESSAGE_LINE_HEIGHT), MESSAGE_BACKGROUND);
     DrawText(4, static_cast<s16>(bottom + MESSAGE_LINE_HEIGHT - 2), author.message.text.c_str(),

@@ -376,17 +376,15 @@ std::vector<std::string> AuthorSession_ListedTracks(const AuthorSession& session
 // show's own track where the show has it, else from the table's keys (a track the show does not read).
 static std::string _Author_TrackLine(const AuthorSession& session, const std::string& name, bool isSelected, double row, int nameWidth)
 {
-    const sync_track* track = _Author_CompiledTrack(name);
+    const sync_track* compiled = _Author_CompiledTrack(name);
     const TrackText* text = _Author_FindText(session.table, name.c_str());
     sync_track unused = {name.c_str(), nullptr, 0};
-    if (track == nullptr && text != nullptr) {
+    if (compiled == nullptr && text != nullptr) {
         unused.keys = const_cast<track_key*>(text->keys.data());
         unused.num_keys = static_cast<int>(text->keys.size());
     }
-    if (track == nullptr) track = &unused;
-    const char* note = _Author_CompiledTrack(name) == nullptr ? " (unused)"
-                       : session.builtIn.count(name) > 0    ? " (built-in: not in the table)"
-                                                            : "";
+    const sync_track* track = compiled != nullptr ? compiled : &unused;
+    const char* note = compiled == nullptr ? " (unused)" : session.builtIn.count(name) > 0 ? " (built-in: not in the table)" : "";
     char line[192];
     snprintf(line, sizeof(line), "%s%-*s %*.3f %s%s", isSelected ? ">" : " ", nameWidth, name.c_str(), nameWidth > 0 ? 9 : 0,
              sync_get_val(track, row), _Author_StretchType(track, row), note);
@@ -405,9 +403,9 @@ static std::string _Author_Header(double row)
 
 // The full list scrolls to keep the selected track on screen, between the header and the rows under
 // the list, above the timeline and the message line.
-static void _Author_TrackList(const AuthorSession& session, const std::string& selected, double row, int rowsLeft)
+static void _Author_TrackList(const AuthorSession& session, const std::vector<std::string>& names, const std::string& selected,
+                              double row, int rowsLeft)
 {
-    std::vector<std::string> names = AuthorSession_ListedTracks(session);
     int count = static_cast<int>(names.size());
     session.overlayCountRow = count > rowsLeft || !session.filter.empty(); // a row for the count when they do not all fit
     int shown = std::max(0, std::min(count, rowsLeft - session.overlayCountRow));
@@ -435,7 +433,8 @@ void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& 
     // A table error or a refused edit shows even with the overlay hidden: the author must see why a
     // save or an edit did nothing.
     int header = _Author_HeaderRows(session), room = static_cast<int>((OVERLAY_TOP - OVERLAY_BOTTOM) / OVERLAY_ROW);
-    int listed = static_cast<int>(AuthorSession_ListedTracks(session).size()) + !session.filter.empty();
+    std::vector<std::string> names = AuthorSession_ListedTracks(session);
+    int listed = static_cast<int>(names.size()) + !session.filter.empty();
     int listRows = std::max(1, std::min(room - header - static_cast<int>(below.size()), listed));
     int rows = static_cast<int>(below.size());
     if (session.overlay == OverlayFull) rows += header + listRows;
@@ -455,7 +454,7 @@ void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& 
     if (session.overlay == OverlayFull) {
         Menu_Text(_Author_Header(row).c_str());
         if (session.looping) Menu_TextF("loop %d .. %d", session.loopFrom, session.loopTo);
-        _Author_TrackList(session, selected, row, listRows);
+        _Author_TrackList(session, names, selected, row, listRows);
     }
     if (!prompt.empty()) _Author_Row(OVERLAY_TEXT, prompt.c_str());
     if (!session.notice.empty()) _Author_Row(OVERLAY_ERROR, session.notice.c_str());

@@ -32,10 +32,3 @@ std::vector<std::string> FileWatch_Saved(FileWatch* watch)
     }
     return std::vector<std::string>(saved.begin(), saved.end());
 }
-
-void FileWatch_Close(FileWatch* watch)
-{
-    if (watch->descriptor >= 0) close(watch->descriptor);
-    watch->descriptor = -1;
-    watch->files.clear();
-}

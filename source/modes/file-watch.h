@@ -13,4 +13,3 @@ struct FileWatch {
 
 void FileWatch_Add(FileWatch* watch, const std::string& path);  // a path as the program opened it
 std::vector<std::string> FileWatch_Saved(FileWatch* watch);     // paths written or renamed over since the last call (never blocks)
-void FileWatch_Close(FileWatch* watch);

@@ -105,3 +105,11 @@ PNGFile* ReadPicture(const std::string& path)
     CaptureStdout([&] { picture = PNG_ReadFile(path.c_str()); });
     return picture;
 }
+
+int CountColour(PNGFile* picture, u32 colour, int x0, int y0, int x1, int y1)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) count += PNG_GetRGBA(picture, x, y) == colour;
+    return count;
+}

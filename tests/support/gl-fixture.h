@@ -24,3 +24,4 @@ bool PixelNear(Pixel p, int r, int g, int b, int tolerance = 3);
 
 struct PNGFile;
 PNGFile* ReadPicture(const std::string& path); // a saved picture (screenshot, frame), its loader's log kept quiet; null when unreadable
+int CountColour(PNGFile* picture, u32 colour, int x0, int y0, int x1, int y1); // pixels of exactly that RGBA in [x0, x1) x [y0, y1), y up
