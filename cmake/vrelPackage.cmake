@@ -1,5 +1,6 @@
 # The framework as a Debian package, vrel-dev, made by CPack's DEB generator (scripts/package):
-# what the install holds (library, headers, CMake package, vrel.pc, synctool), the guide and the
+# what the install holds (library, headers, CMake package, vrel.pc, synctool), the browser build's
+# install where it has been built beside this one (build-web, by scripts/web), the guide and the
 # examples (the new-show template, the framework tour, the scene viewer) as documentation, a
 # copyright file and a changelog.
 set(VREL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vrel-dev)
@@ -30,12 +31,19 @@ import, a debug menu, and sync tracks driven by the music's playback
 position. Every show built on it can be authored live against its
 track table and captured frame by frame to video. This package holds
 the static library, its headers, a CMake package (find_package(vrel)),
-vrel.pc, synctool, a template show and the examples' sources.")
+vrel.pc, synctool, the framework built for the browser (with
+emscripten, find_package(vrel) makes any show a web page), a template
+show and the examples' sources.")
 # The -dev packages the CMake package and vrel.pc find again; synctool's shared libraries are added
 # by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libgl-dev, libglu1-mesa-dev, freeglut3-dev, libopenal-dev, libvorbis-dev, libogg-dev, libsndfile1-dev, libpng-dev, zlib1g-dev, libassimp-dev, pkg-config")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg") # every show's --capture runs it to make the video
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "emscripten") # what builds a show's web page
 set(CPACK_STRIP_FILES ON)
+# Read when CPack runs: the browser build joins the package if it is there by then.
+set(VREL_WEB_BUILD ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "the browser build the package takes in")
+configure_file(cmake/vrelPackageProjects.cmake.in ${CMAKE_BINARY_DIR}/packaging/projects.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/projects.cmake)
 include(CPack)

@@ -67,7 +67,11 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
                              "./usr/share/doc/vrel-dev/examples/framework-tour/main.cpp",
                              "./usr/share/doc/vrel-dev/examples/framework-tour/tour-sprites.png",
                              "./usr/share/doc/vrel-dev/examples/scene-viewer/CMakeLists.txt",
-                             "./usr/share/doc/vrel-dev/examples/scene-viewer/main.cpp"})
+                             "./usr/share/doc/vrel-dev/examples/scene-viewer/main.cpp",
+                             // the browser build, which find_package(vrel) gives to emscripten
+                             "./usr/lib/vrel/web/libvrel.a", "./usr/lib/vrel/web/libpng.a", "./usr/lib/vrel/web/libvorbisfile.a",
+                             "./usr/lib/vrel/web/vrelWebPackage.cmake", "./usr/lib/cmake/vrel/vrelWebShow.cmake",
+                             "./usr/lib/cmake/vrel/web-page.html"})
         EXPECT_NE(listing.find(std::string(" ") + file + "\n"), std::string::npos) << file;
 }
 

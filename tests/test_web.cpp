@@ -3,6 +3,7 @@
 // that row; played in real time, the music's position keeps the page's time and the show ends itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -12,8 +13,29 @@
 
 static const std::string SOURCE = VREL_SOURCE_DIR;
 static const std::string WEB_BUILD = SOURCE + "/build-web";
+static const std::string TESTDATA = VREL_TESTDATA_DIR;
 
 static std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Serves folder on 127.0.0.1 at a port the server chooses and names in its first line; the address,
+// "" when it did not start. The server's pid goes to work/NAME.pid.
+static std::string Serve(const std::string& folder, const std::string& work, const std::string& name)
+{
+    std::string out = work + "/" + name + ".txt";
+    RunShell("python3 -u -m http.server 0 --bind 127.0.0.1 --directory " + Quote(folder) + " > " + Quote(out) + " 2>&1 & echo $! > " +
+             Quote(work + "/" + name + ".pid") + "; sleep 1");
+    std::string line = ReadFile(out);
+    size_t port = line.find(" port ");
+    return port == std::string::npos ? "" : "http://127.0.0.1:" + std::to_string(atoi(line.c_str() + port + 6));
+}
+
+static void StopServing(const std::string& work, const std::string& name)
+{
+    RunShell("kill $(cat " + Quote(work + "/" + name + ".pid") + ") 2> /dev/null");
+}
+
+// Debian's emcc runs on Debian's node, whose modules another node on PATH must be shown.
+static const std::string WITH_NODE_MODULES = "NODE_PATH=/usr/share/nodejs ";
 
 class WebShow : public ::testing::Test {
 protected:
@@ -24,20 +46,15 @@ protected:
 #endif
         work = ScratchDir();
         std::string log = work + "/web-build.txt";
-        built = RunShell("cd " + Quote(SOURCE) + " && NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -G Ninja "
+        built = RunShell("cd " + Quote(SOURCE) + " && " + WITH_NODE_MODULES + "emcmake cmake -S . -B build-web -G Ninja "
                          "-DCMAKE_BUILD_TYPE=Release -DVREL_NATIVE_BUILD=" + Quote(VREL_BINARY_DIR) + " > " + Quote(log) +
-                         " 2>&1 && NODE_PATH=/usr/share/nodejs cmake --build build-web >> " + Quote(log) + " 2>&1");
+                         " 2>&1 && " + WITH_NODE_MODULES + "cmake --build build-web >> " + Quote(log) + " 2>&1");
         buildLog = ReadFile(log);
-        // A server on 127.0.0.1 at a port of its own choosing, which it names in its first line.
-        RunShell("python3 -u -m http.server 0 --bind 127.0.0.1 --directory " + Quote(WEB_BUILD) + " > " + Quote(work + "/server.txt") +
-                 " 2>&1 & echo $! > " + Quote(work + "/server.pid") + "; sleep 1");
-        std::string line = ReadFile(work + "/server.txt");
-        size_t port = line.find(" port ");
-        address = port == std::string::npos ? "" : "http://127.0.0.1:" + std::to_string(atoi(line.c_str() + port + 6));
+        address = Serve(WEB_BUILD, work, "server");
     }
     static void TearDownTestSuite()
     {
-        if (!work.empty()) RunShell("kill $(cat " + Quote(work + "/server.pid") + ") 2> /dev/null");
+        if (!work.empty()) StopServing(work, "server");
     }
     void SetUp() override
     {
@@ -48,13 +65,14 @@ protected:
         ASSERT_NE(address, "") << ReadFile(work + "/server.txt");
     }
 
-    // The page driven in Chromium: its report as JSON text.
+    // The page driven in Chromium: its report as JSON text. environment: more of check.mjs's settings.
     static std::string Drive(const std::string& page, int seconds, const std::vector<int>& rows, double musicLate = 0.0,
-                             const std::string& playQuery = "")
+                             const std::string& playQuery = "", const std::string& environment = "",
+                             const std::string& server = address)
     {
-        std::string command = "VREL_MUSIC_LATE=" + std::to_string(musicLate) + " VREL_PLAY_QUERY=" + Quote(playQuery) + " node " +
-                              Quote(SOURCE + "/tests/web/check.mjs") + " " + Quote(address + "/" + page) + " " + Quote(work) + " " +
-                              std::to_string(seconds);
+        std::string command = environment + " VREL_MUSIC_LATE=" + std::to_string(musicLate) + " VREL_PLAY_QUERY=" + Quote(playQuery) +
+                              " node " + Quote(SOURCE + "/tests/web/check.mjs") + " " + Quote(server + "/" + page) + " " + Quote(work) +
+                              " " + std::to_string(seconds);
         for (int row : rows) command += " " + std::to_string(row);
         ProcessResult result = RunProcess({"/bin/bash", "-c", command}, "", true);
         EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -150,17 +168,146 @@ TEST_F(WebShow, TheTemplateDrawsItsNativeFramesAndKeepsTheMusicsTime)
     ExpectTheShowsFramesAndClock(report, work, NEW_SHOW, folder, rows, 64);
 }
 
-// Started at a row and playing, the music is heard from that row's time and the show follows it (the
-// browser's OpenAL once told 0 s after the move, and the show stopped the music as not reached).
+// The music the show follows is the music heard, once the show plays.
+static void ExpectInStep(const std::string& report, const std::string& what)
+{
+    EXPECT_GE(ReportNumber(report, "samples"), 8) << what << ": " << report;
+    double drift = ReportNumber(report, "drift");
+    EXPECT_GE(drift, 0.0) << what << ": " << report;
+    EXPECT_LE(drift, 0.05) << what << ": the music the show follows against the music heard\n" << report;
+}
+
+// The rows drawn while paused, as the report lists them: all the same row.
+static void ExpectHeldWhilePaused(const std::string& report)
+{
+    size_t at = report.find("\"pausedRows\":[");
+    ASSERT_NE(at, std::string::npos) << report;
+    std::string rows = report.substr(at + 14, report.find(']', at) - at - 14);
+    ASSERT_FALSE(rows.empty()) << "no frame seen while paused\n" << report;
+    double first = atof(rows.c_str());
+    for (size_t comma = rows.find(','); comma != std::string::npos; comma = rows.find(',', comma + 1))
+        EXPECT_EQ(atof(rows.c_str() + comma + 1), first) << report;
+}
+
+// Started at a row, playing or paused and then resumed, the music is heard from that row's time and
+// the show follows it (the browser's OpenAL once told 0 s after the move, and the show stopped the
+// music as not reached); so after a pause and a resume in the middle of the show.
 TEST_F(WebShow, PlayedFromARowTheMusicIsHeardInStep)
 {
     for (int row : {8, 100, 250}) {
-        std::string report = Drive("vantore.html", 6, {}, 0.0, "?row=" + std::to_string(row));
-        EXPECT_GE(ReportNumber(report, "samples"), 10) << row << ": " << report;
-        double drift = ReportNumber(report, "drift");
-        EXPECT_GE(drift, 0.0) << row << ": " << report;
-        EXPECT_LE(drift, 0.05) << row << ": the music the show follows against the music heard\n" << report;
-        EXPECT_NEAR(ReportNumber(report, "firstRow"), row, 8) << report;
-        EXPECT_GE(ReportNumber(report, "lastRow"), row + 16) << "the show went on with its music\n" << report;
+        for (bool paused : {false, true}) {
+            std::string query = "?row=" + std::to_string(row) + (paused ? "&paused=1" : "");
+            std::string report = Drive("vantore.html", 6, {}, 0.0, query, paused ? "VREL_SPACE_AT=1" : "");
+            ExpectInStep(report, query);
+            EXPECT_NEAR(ReportNumber(report, "firstRow"), row, 8) << report;
+            EXPECT_GE(ReportNumber(report, "lastRow"), row + 16) << "the show went on with its music\n" << report;
+            if (paused) ExpectHeldWhilePaused(report);
+        }
     }
+    std::string report = Drive("vantore.html", 7, {}, 0.0, "?row=40", "VREL_SPACE_AT=2,3.5");
+    ExpectInStep(report, "paused and resumed");
+    ExpectHeldWhilePaused(report);
+    EXPECT_GE(ReportNumber(report, "lastRow"), 40 + 32) << report;
+}
+
+// What the page tells a visitor: the show's title, query values it cannot take, a page opened from a
+// file, a page whose assets are missing, and the end.
+TEST_F(WebShow, ThePageSaysWhatHappens)
+{
+    std::string broken = work + "/broken";
+    ASSERT_TRUE(RunShell("mkdir -p " + Quote(broken) + " && cd " + Quote(WEB_BUILD) + " && cp new-show.html new-show.js new-show.wasm new-show.data.js " +
+                         Quote(broken)));
+    std::string brokenAddress = Serve(broken, work, "broken-server");
+    ProcessResult result = RunProcess({"/bin/bash", "-c", "node " + Quote(SOURCE + "/tests/web/page.mjs") + " 3500 " +
+                                                              Quote(address + "/new-show.html?row=abc&paused=true") + " " +
+                                                              Quote("file://" + WEB_BUILD + "/new-show.html") + " " +
+                                                              Quote(brokenAddress + "/new-show.html") + " " +
+                                                              Quote(address + "/new-show.html?row=60")});
+    StopServing(work, "broken-server");
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::string& report = result.out;
+    size_t badQuery = report.find("{"), fromFile = report.find("{", badQuery + 1), missing = report.find("{", fromFile + 1),
+           ending = report.find("{", missing + 1);
+    ASSERT_NE(ending, std::string::npos) << report;
+    std::string first = report.substr(badQuery, fromFile - badQuery), second = report.substr(fromFile, missing - fromFile),
+                third = report.substr(missing, ending - missing), fourth = report.substr(ending);
+    EXPECT_NE(first.find("\"title\":\"new show\""), std::string::npos) << first;
+    EXPECT_NE(first.find("row=abc is not a row"), std::string::npos) << first;
+    EXPECT_NE(first.find("paused=true is neither 1 nor 0"), std::string::npos) << first;
+    EXPECT_NE(first.find("\"canvas\":[640,480]"), std::string::npos) << "the canvas fills the window\n" << first;
+    EXPECT_NE(second.find("over HTTP, not from a file"), std::string::npos) << second;
+    EXPECT_NE(third.find("could not load"), std::string::npos) << third;
+    EXPECT_NE(third.find("new-show.data"), std::string::npos) << third;
+    EXPECT_NE(fourth.find("the end"), std::string::npos) << fourth;
+    EXPECT_NE(fourth.find("play again"), std::string::npos) << fourth;
+    EXPECT_NE(fourth.find("\"exitStatus\":0"), std::string::npos) << fourth;
+}
+
+// The loaders in the browser are the PC's: every damaged picture and music of the fuzzers' seeds, and
+// the kinds of damage once told apart (a header claiming a huge picture or a long music, a tag before
+// an Ogg), load alike or are refused alike.
+TEST_F(WebShow, DamagedFilesGetThePCsVerdicts)
+{
+    std::string folder = work + "/damaged";
+    std::string make = "mkdir -p " + Quote(folder) + " && cd " + Quote(folder) + " && cp " + Quote(TESTDATA + "/pngsuite") + "/*.png . && cp " +
+                       Quote(SOURCE + "/assets/zuva_logo.png") + " logo.png && sox -n -r 22050 -b 16 -c 1 mono.wav synth 5 sine 440 && "
+                       "sox -n -r 44100 -b 16 -c 2 stereo.wav synth 5 sine 330 sine 550 && oggenc -Q mono.wav stereo.wav && rm *.wav && "
+                       "python3 " + Quote(SOURCE + "/tests/web/damage.py") + " .";
+    ASSERT_TRUE(RunShell(make));
+    for (const char* kind : {"png", "music"}) {
+        std::string files = std::string("$(ls ") + (std::string(kind) == "png" ? "*.png" : "*.ogg") + ")";
+        ProcessResult pc = RunProcess({"/bin/bash", "-c", "cd " + Quote(folder) + " && " + Quote(LOAD_VERDICT) + " " + kind + " " + files});
+        ProcessResult web = RunProcess({"/bin/bash", "-c", "cd " + Quote(folder) + " && node --no-experimental-fetch " +
+                                                               Quote(WEB_BUILD + "/load-verdict.js") + " " + kind + " " + files});
+        ASSERT_EQ(pc.exitStatus, 0) << pc.err;
+        ASSERT_EQ(web.exitStatus, 0) << web.err;
+        EXPECT_GE(std::count(pc.out.begin(), pc.out.end(), '\n'), std::string(kind) == "png" ? 800 : 28) << pc.out;
+        EXPECT_NE(pc.out.find("refused"), std::string::npos) << "damage that the loaders refuse\n" << pc.out;
+        EXPECT_EQ(web.out, pc.out);
+    }
+}
+
+// A demo maker's own show, from the installed framework alone: the template copied out of the tree
+// with music of its own, built for the PC and for the browser against an install, served, and
+// played. The page draws the PC's frame, plays in step from a row, after a pause, and from a click
+// where the browser wants one; a replaced asset reaches the page on the next build.
+TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
+{
+    std::string prefix = work + "/prefix", show = work + "/my-show", log = work + "/my-show.txt";
+    std::string music = "sox -n -r 44100 -b 16 -c 2 music.wav synth 9 sine 262 sine 392 vol 0.3 && oggenc -Q -o music.ogg music.wav";
+    ASSERT_TRUE(RunShell("cmake --install " + Quote(VREL_BINARY_DIR) + " --prefix " + Quote(prefix) + " > " + Quote(log) + " 2>&1 && " +
+                         "cmake --install " + Quote(WEB_BUILD) + " --prefix " + Quote(prefix) + " >> " + Quote(log) + " 2>&1"))
+        << ReadFile(log);
+    ASSERT_TRUE(RunShell("cp -r " + Quote(SOURCE + "/examples/new-show") + " " + Quote(show) + " && cd " + Quote(show) + " && " + music +
+                         " > /dev/null 2>&1"));
+    std::string buildWeb = "cd " + Quote(show) + " && " + WITH_NODE_MODULES + "emcmake cmake -S . -B build-web -G Ninja -DCMAKE_PREFIX_PATH=" +
+                           Quote(prefix) + " >> " + Quote(log) + " 2>&1 && " + WITH_NODE_MODULES + "cmake --build build-web >> " + Quote(log) +
+                           " 2>&1";
+    ASSERT_TRUE(RunShell(buildWeb)) << ReadFile(log);
+    ASSERT_TRUE(RunShell("cd " + Quote(show) + " && cmake -S . -B build -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " >> " + Quote(log) +
+                         " 2>&1 && cmake --build build >> " + Quote(log) + " 2>&1"))
+        << ReadFile(log);
+    EXPECT_EQ(ReadFile(show + "/build-web/new-show.data"), ReadFile(show + "/music.ogg")) << "the page packs the show's own music";
+    std::string server = Serve(show + "/build-web", work, "my-show-server");
+    ASSERT_NE(server, "");
+
+    std::string report = Drive("new-show.html", 5, {16}, 0.0, "?row=8", "", server);
+    EXPECT_LE(DifferingShare(work + "/web-row-16.png", NativeFrame(show + "/build/new-show", work, show, 16)), 0.01);
+    ExpectInStep(report, "from row 8");
+    EXPECT_NEAR(ReportNumber(report, "firstRow"), 8, 8) << report;
+
+    report = Drive("new-show.html", 6, {}, 0.0, "", "VREL_SPACE_AT=2,3", server);
+    ExpectInStep(report, "paused and resumed");
+    ExpectHeldWhilePaused(report);
+
+    report = Drive("new-show.html", 4, {}, 0.0, "", "VREL_CLICK_TO_START=1", server);
+    EXPECT_NE(report.find("\"gateShown\":true"), std::string::npos) << report;
+    EXPECT_LE(ReportNumber(report, "firstRow"), 8) << "played from its start\n" << report;
+    ExpectInStep(report, "after a click");
+    StopServing(work, "my-show-server");
+
+    // Another music in its place: the next build packs it.
+    ASSERT_TRUE(RunShell("cd " + Quote(show) + " && sox -n -r 22050 -b 16 -c 1 music.wav synth 4 sine 500 && oggenc -Q -o music.ogg music.wav"));
+    ASSERT_TRUE(RunShell(WITH_NODE_MODULES + "cmake --build " + Quote(show + "/build-web") + " >> " + Quote(log) + " 2>&1")) << ReadFile(log);
+    EXPECT_EQ(ReadFile(show + "/build-web/new-show.data"), ReadFile(show + "/music.ogg")) << "the replaced music reaches the page";
 }

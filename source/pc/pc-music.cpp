@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
@@ -207,13 +208,14 @@ static const char* _Music_LoopSeekError(int result)
     }
 }
 
-// Decodes the stream into data, at most size bytes, and returns the bytes decoded. A decoder error
-// ends decoding with its message; what was decoded before it is kept, so a damaged stream plays
-// up to its damage (the caller refuses a stream that gave nothing).
-static int ReadOggToPCMBuffer(char* data, int size)
+// Decodes the stream into data until it ends or size bytes are filled (*ended tells which), and
+// returns the bytes decoded. A decoder error ends decoding with its message; what was decoded before
+// it is kept, so a damaged stream plays up to its damage (the caller refuses a stream that gave nothing).
+static int ReadOggToPCMBuffer(char* data, int size, bool* ended)
 {
     int total = 0;
-    while (true) {
+    *ended = true;
+    while (total < size) {
         int chunk = size - total < DECODE_CHUNK_BYTES ? size - total : DECODE_CHUNK_BYTES;
         long result = ov_read(&audioData.oggFile, data + total, chunk, 0, 2, 1, &audioData.currentSection);
         if (result > 0) {
@@ -232,6 +234,8 @@ static int ReadOggToPCMBuffer(char* data, int size)
         default: return total; // another decoder error
         }
     }
+    *ended = false;
+    return total;
 }
 
 static bool VerifyALSource()
@@ -272,17 +276,46 @@ static char* _Music_AllocateStaging(int bytes)
     return static_cast<char*>(block);
 }
 
-// Decodes the whole stream into pcmBuffer; returns the bytes decoded, 0 when nothing was.
+// The first guess at the PCM bytes of a file of fileBytes: generous for real music (a few frames a
+// byte even at low bit rates), small beside a header that claims hours in a few kilobytes.
+static int64_t _Music_FirstGuessBytes(int64_t fileBytes)
+{
+    const int64_t FRAMES_PER_FILE_BYTE = 24, AT_LEAST_FRAMES = 1 << 16;
+    return (fileBytes * FRAMES_PER_FILE_BYTE + AT_LEAST_FRAMES) * audioData.channels * 2;
+}
+
+// Moves what pcmBuffer holds into a new staging buffer of capacity bytes.
+static bool _Music_GrowStaging(int held, int capacity)
+{
+    char* grown = _Music_AllocateStaging(capacity);
+    if (grown == nullptr) return false;
+    if (held > 0) memcpy(grown, pcmBuffer, static_cast<size_t>(held));
+    free(pcmBuffer);
+    pcmBuffer = grown;
+    return true;
+}
+
+// Decodes the whole stream into pcmBuffer; returns the bytes decoded, 0 when nothing was. The header's
+// length only caps the buffer: it starts at a guess from the file's real size and grows while audio
+// decodes, so a file that lies about its length costs what it holds, not what it claims.
 static int _Music_Decode()
 {
-    int bytes = 0;
-    if (!_Music_PcmBytes(&bytes)) return 0;
-    pcmBuffer = _Music_AllocateStaging(bytes);
-    if (pcmBuffer == nullptr) {
-        Log_Error("Music_Load ran out of memory\n");
-        return 0;
+    int claimed = 0;
+    if (!_Music_PcmBytes(&claimed)) return 0;
+    struct stat file = {};
+    int64_t fileBytes = fstat(fileno(audioData.file), &file) == 0 ? file.st_size : 0;
+    int64_t guess = _Music_FirstGuessBytes(fileBytes);
+    int capacity = guess < claimed ? static_cast<int>(guess) : claimed;
+    int decoded = 0;
+    for (bool ended = false; !ended;) {
+        if (!_Music_GrowStaging(decoded, capacity)) {
+            Log_Error("Music_Load ran out of memory\n");
+            return 0;
+        }
+        decoded += ReadOggToPCMBuffer(pcmBuffer + decoded, capacity - decoded, &ended);
+        if (capacity == claimed) break; // the stream's whole announced length is in
+        capacity = capacity > claimed / 2 ? claimed : capacity * 2;
     }
-    int decoded = ReadOggToPCMBuffer(pcmBuffer, bytes);
     if (decoded <= 0) fprintf(stderr, "ERROR: ogg stream %s holds no audio that decodes\n", audioData.filename.c_str());
     return decoded > 0 ? decoded : 0;
 }

@@ -1,12 +1,10 @@
 // Browser run modes: the show plays in the page's canvas; the page's query string may start it at a
-// row, paused (?row=R&paused=1), for screenshots and authors. Authoring and capture are the PC's.
-// The page reads the show's state through vrel_WebState (row, music position, whether it ended).
+// row, paused (?row=R&paused=1), for screenshots and authors: the page reads and checks it, and
+// leaves what it took in window.vrel.start. Authoring and capture are the PC's. The page reads the
+// show's state through vrel_WebState (row, music position, whether it plays).
 #include <emscripten.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-assert.h"
@@ -19,19 +17,6 @@ struct WebShow {
 };
 
 static WebShow web;
-
-// The value of name in the page's query string, "" without one.
-static std::string _Web_Query(const char* name)
-{
-    std::string query = emscripten_run_script_string("location.search");
-    std::string key = std::string(name) + "=";
-    for (size_t at = query.find_first_of("?&"); at != std::string::npos; at = query.find('&', at + 1)) {
-        if (query.compare(at + 1, key.size(), key) != 0) continue;
-        size_t end = query.find('&', at + 1);
-        return query.substr(at + 1 + key.size(), end == std::string::npos ? std::string::npos : end - at - 1 - key.size());
-    }
-    return "";
-}
 
 static void _Web_Init()
 {
@@ -48,10 +33,9 @@ int vrel_RunShow(int, char**, const char* platformName, vrx::ScreenAspect aspect
                  vrel_Callback draw, u32 flags)
 {
     vrel_SetAssertPrompts(false); // a page has no console to answer on
-    std::string row = _Web_Query("row");
     web.init = init;
-    web.startRow = row.empty() ? -1.0 : atof(row.c_str());
-    web.paused = _Web_Query("paused") == "1";
+    web.startRow = EM_ASM_DOUBLE({ return window.vrel && window.vrel.start ? window.vrel.start.row : -1; });
+    web.paused = EM_ASM_INT({ return window.vrel && window.vrel.start && window.vrel.start.paused ? 1 : 0; }) != 0;
     // The page is the screen: no full screen of its own (a browser allows it only after a gesture).
     vrel_InitSystem(platformName, aspect, _Web_Init, update, draw, flags & ~static_cast<u32>(FlagFullScreen | FlagHidePointer));
     return 0;
@@ -65,4 +49,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vrel_WebState()
     double seconds = player->music != nullptr ? Music_GetElapsedSeconds(player->music) : -1.0;
     snprintf(state, sizeof(state), "%.3f %.4f %d", player->currentRow, seconds, player->state == SyncPlaying ? 1 : 0);
     return state;
+}
+
+// The page's Space: the visitor pauses and resumes the show with its music.
+extern "C" EMSCRIPTEN_KEEPALIVE void vrel_WebSetPaused(int paused)
+{
+    if (_SyncPlayer_GetSingleton()->music != nullptr) SyncPlayer_Pause(paused != 0);
 }

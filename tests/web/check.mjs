@@ -4,20 +4,27 @@
 // at the same instant, so a busy machine does not move them apart), how late its frames are behind
 // the music, and the row it ends at.
 //
-//   [VREL_MUSIC_LATE=SECONDS] [VREL_PLAY_QUERY=?row=R] node check.mjs URL OUT_FOLDER SECONDS ROW...
+//   [VREL_MUSIC_LATE=SECONDS] [VREL_PLAY_QUERY=?row=R] [VREL_SPACE_AT=S,S...] [VREL_CLICK_TO_START=1]
+//   node check.mjs URL OUT_FOLDER SECONDS ROW...
 //
 // VREL_MUSIC_LATE makes the page a faulty one that starts every piece of its audio that much later
 // than it asks for, as a broken audio path would: the check must see it. VREL_PLAY_QUERY is the
-// query string of the real-time part (a start at a row, playing).
+// query string of the real-time part (a start at a row, playing). VREL_SPACE_AT presses Space (pause,
+// then resume, ...) at those seconds of it; the report's pausedRows are the rows drawn while paused.
+// VREL_CLICK_TO_START makes the browser one that lets a page play sound only after a gesture (headless
+// Chromium never asks: its audio contexts are told "suspended" until the visitor has clicked) and
+// clicks the page's "click to start".
 import { chromium } from 'playwright-core';
 
 const [url, outFolder, secondsText, ...rows] = process.argv.slice(2);
 const ROWS_PER_SECOND = 8;
+const clickToStart = process.env.VREL_CLICK_TO_START === '1';
+const spaceAt = (process.env.VREL_SPACE_AT || '').split(',').filter((s) => s !== '').map(Number);
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-gpu-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--autoplay-policy=no-user-gesture-required', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync', '--no-first-run', '--disable-quic'],
+         '--autoplay-policy=no-user-gesture-required', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
 });
 const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
 const messages = [];
@@ -25,7 +32,7 @@ page.on('console', (message) => messages.push(message.text()));
 page.on('pageerror', (error) => messages.push('page error: ' + error.message));
 
 const state = () => page.evaluate(() => (window.vrel.startedAt >= 0 && !window.vrel.ended ? Module.state() : null));
-const report = { shots: [], samples: 0, drift: null, lastRow: null, ended: false, messages };
+const report = { shots: [], samples: 0, drift: null, lastRow: null, ended: false, pausedRows: [], messages };
 
 for (const row of rows) {
   await page.goto(`${url}?row=${row}&paused=1`);
@@ -67,12 +74,36 @@ await page.addInitScript((late) => {
 }, Number(process.env.VREL_MUSIC_LATE || 0));
 
 // In real time: the music the show follows against the music heard, and the rows drawn against both.
+if (clickToStart) {
+  await page.addInitScript(() => {
+    const Context = window.AudioContext;
+    window.AudioContext = class extends Context {
+      get state() { return navigator.userActivation.hasBeenActive ? super.state : 'suspended'; }
+    };
+  });
+}
 await page.goto(url + (process.env.VREL_PLAY_QUERY || ''));
+if (clickToStart) {
+  await page.waitForSelector('#start', { state: 'visible', timeout: 30000 });
+  report.gateShown = true;
+  await page.click('#start');
+}
 await page.waitForFunction(() => window.vrel && window.vrel.startedAt >= 0, null, { timeout: 30000 });
+// The page's own times: its first paint (the title and the progress bar) and the show's first frame.
+await page.waitForFunction(() => window.vrel.firstFrameAt >= 0, null, { timeout: 30000 });
+report.firstPaintMs = await page.evaluate(() => (performance.getEntriesByName('first-paint')[0] || { startTime: -1 }).startTime);
+report.firstFrameMs = await page.evaluate(() => window.vrel.firstFrameAt);
 const lateness = [];
 let drift = 0;
-const until = Date.now() + Number(secondsText) * 1000;
+const started = Date.now(), until = started + Number(secondsText) * 1000;
+let heldSamples = 0;
+let paused = /paused=1/.test(process.env.VREL_PLAY_QUERY || '');
 while (Date.now() < until) {
+  if (spaceAt.length > 0 && Date.now() - started >= spaceAt[0] * 1000) {
+    spaceAt.shift();
+    await page.keyboard.press('Space');
+    paused = !paused;
+  }
   const sample = await page.evaluate(() => ({ state: window.vrel.ended ? null : Module.state(), heard: window.musicHeard(),
                                              ended: window.vrel.ended }));
   if (sample.ended) {
@@ -83,6 +114,9 @@ while (Date.now() < until) {
   const [row, musicSeconds, playing] = sample.state.split(' ').map(Number);
   report.lastRow = row;
   report.firstRow ??= row;
+  // Rows while paused, from the second sample on (the first may show the frame before the press).
+  heldSamples = paused ? heldSamples + 1 : 0;
+  if (heldSamples > 1) report.pausedRows.push(row);
   if (playing === 1 && musicSeconds > 0.5) { // once the music is under way
     drift = Math.max(drift, Math.abs(musicSeconds - sample.heard));
     lateness.push(musicSeconds - row / ROWS_PER_SECOND); // the frame drawn last, behind the music now
