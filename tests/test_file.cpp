@@ -65,7 +65,9 @@ TEST_F(SaveFile, ModeOwnerAndGroupAreKept)
     std::string path = Make("table.txt", "old\n");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     bool root = geteuid() == 0;
-    if (root) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0); // nobody, nogroup
+    if (root) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0); // nobody, nogroup
+    }
     struct stat before = Info(path);
     ASSERT_EQ(Save(path, "new\n"), 0);
     struct stat after = Info(path);

@@ -196,26 +196,49 @@ static void ExpectDamagedStreamsLoadWhatDecodes(const char* what)
 
 TEST_F(MusicTest, DamagedStreamKeepsWhatDecodes) { ExpectDamagedStreamsLoadWhatDecodes("null audio driver"); }
 
-// A copy of an Ogg file whose identification header gives another sample rate, with the first
-// page's checksum made good again so the decoder reads the header (Ogg's CRC-32: polynomial
+// Makes the checksum of the page at start good again after a change (Ogg's CRC-32: polynomial
 // 0x04C11DB7, not reflected, starting from 0, over the page with its checksum field zeroed).
+static void RemakePageChecksum(std::string* bytes, size_t start)
+{
+    std::string& page = *bytes;
+    size_t segments = static_cast<unsigned char>(page[start + 26]), length = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) length += static_cast<unsigned char>(page[start + 27 + i]);
+    for (size_t i = 22; i < 26; ++i) page[start + i] = 0;
+    uint32_t crc = 0;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= static_cast<uint32_t>(static_cast<unsigned char>(page[start + i])) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) page[start + 22 + i] = static_cast<char>(crc >> (8 * i));
+}
+
+static std::string WriteFixture(const std::string& bytes, const std::string& name)
+{
+    std::string path = FixtureDir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// A copy of an Ogg file whose identification header gives another sample rate, its page's checksum
+// made good so the decoder reads the header.
 static std::string WithSampleRate(const std::string& path, uint32_t rate, const std::string& name)
 {
     std::string bytes = ReadFile(path);
-    size_t segments = static_cast<unsigned char>(bytes[26]), pageLength = 27 + segments;
-    for (size_t i = 0; i < segments; ++i) pageLength += static_cast<unsigned char>(bytes[27 + i]);
-    size_t packet = 27 + segments; // 0x01 "vorbis", version (4), channels (1), rate (4)
+    size_t packet = 27 + static_cast<unsigned char>(bytes[26]); // 0x01 "vorbis", version (4), channels (1), rate (4)
     for (int i = 0; i < 4; ++i) bytes[packet + 12 + i] = static_cast<char>(rate >> (8 * i));
-    for (int i = 22; i < 26; ++i) bytes[i] = 0;
-    uint32_t crc = 0;
-    for (size_t i = 0; i < pageLength; ++i) {
-        crc ^= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24;
-        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<char>(crc >> (8 * i));
-    std::string changed = FixtureDir() + "/" + name;
-    std::ofstream(changed, std::ios::binary) << bytes;
-    return changed;
+    RemakePageChecksum(&bytes, 0);
+    return WriteFixture(bytes, name);
+}
+
+// A copy of an Ogg file whose last page claims the stream ends at sample `samples` (the length a
+// decoder reads from it), its checksum made good.
+static std::string WithLastGranule(const std::string& path, int64_t samples, const std::string& name)
+{
+    std::string bytes = ReadFile(path);
+    size_t last = bytes.rfind("OggS");
+    for (int i = 0; i < 8; ++i) bytes[last + 6 + i] = static_cast<char>(static_cast<uint64_t>(samples) >> (8 * i));
+    RemakePageChecksum(&bytes, last);
+    return WriteFixture(bytes, name);
 }
 
 // A rate that does not fit OpenAL's int (once squeezed to -1 and "loaded" with an empty buffer and a
@@ -237,6 +260,24 @@ static void ExpectImpossibleSampleRatesRefused(const char* what)
 }
 
 TEST_F(MusicTest, ImpossibleSampleRatesAreRefused) { ExpectImpossibleSampleRatesRefused("null audio driver"); }
+
+// A second of music whose last page claims 1e8 samples (38 minutes, 400 MB decoded): the loader grows
+// its buffer with what decodes, so a process held to 200 MB of address space loads the second it
+// really holds (the claim alone once asked for the 400 MB, and the load failed).
+TEST_F(MusicTest, ALengthClaimedByTheHeaderCostsOnlyWhatDecodes)
+{
+#ifdef VREL_SANITIZE
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#endif
+    std::string claims = WithLastGranule(MakeOgg("claims.ogg", 1.0, 2), 100000000, "claims-long.ogg");
+    ProcessResult run = RunProcess({"/bin/bash", "-c", "ulimit -v 200000 && exec '" + std::string(LOAD_VERDICT) + "' music '" + claims + "'"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    size_t frames = run.out.find(" frames 2 channels 44100 Hz");
+    ASSERT_NE(frames, std::string::npos) << run.out << run.err;
+    long decoded = atol(run.out.c_str() + run.out.rfind(' ', frames - 1) + 1);
+    EXPECT_GE(decoded, 44100) << run.out;
+    EXPECT_LE(decoded, 44100 + 2048) << run.out;
+}
 
 // Without an OpenAL context the music keeps the show's time on a silent clock.
 class SilentMusicTest : public ::testing::Test {
