@@ -243,7 +243,7 @@ TEST_F(WebShow, ThePageSaysWhatHappens)
     EXPECT_NE(fourth.find("\"exitStatus\":0"), std::string::npos) << fourth;
 }
 
-// The loaders in the browser are the PC's: every damaged picture and music of the fuzzers' seeds, and
+// The loaders in the browser are the PC's: every damaged picture, music and sound of the fuzzers' seeds, and
 // the kinds of damage once told apart (a header claiming a huge picture or a long music, a tag before
 // an Ogg), load alike or are refused alike.
 TEST_F(WebShow, DamagedFilesGetThePCsVerdicts)
@@ -251,11 +251,11 @@ TEST_F(WebShow, DamagedFilesGetThePCsVerdicts)
     std::string folder = work + "/damaged";
     std::string make = "mkdir -p " + Quote(folder) + " && cd " + Quote(folder) + " && cp " + Quote(TESTDATA + "/pngsuite") + "/*.png . && cp " +
                        Quote(SOURCE + "/assets/zuva_logo.png") + " logo.png && sox -n -r 22050 -b 16 -c 1 mono.wav synth 5 sine 440 && "
-                       "sox -n -r 44100 -b 16 -c 2 stereo.wav synth 5 sine 330 sine 550 && oggenc -Q mono.wav stereo.wav && rm *.wav && "
+                       "sox -n -r 44100 -b 16 -c 2 stereo.wav synth 5 sine 330 sine 550 && oggenc -Q mono.wav stereo.wav && rm *.wav && sox -n -r 8000 -b 16 -c 1 tone.wav synth 1 sine 440 && "
                        "python3 " + Quote(SOURCE + "/tests/web/damage.py") + " .";
     ASSERT_TRUE(RunShell(make));
     for (const char* kind : {"png", "music"}) {
-        std::string files = std::string("$(ls ") + (std::string(kind) == "png" ? "*.png" : "*.ogg") + ")";
+        std::string files = std::string("$(ls ") + (std::string(kind) == "png" ? "*.png" : "*.ogg *.wav") + ")";
         ProcessResult pc = RunProcess({"/bin/bash", "-c", "cd " + Quote(folder) + " && " + Quote(LOAD_VERDICT) + " " + kind + " " + files});
         ProcessResult web = RunProcess({"/bin/bash", "-c", "cd " + Quote(folder) + " && node --no-experimental-fetch " +
                                                                Quote(WEB_BUILD + "/load-verdict.js") + " " + kind + " " + files});

@@ -1,4 +1,4 @@
-"""Writes damaged copies of every PNG and Ogg in a folder beside them: cut short, with bytes flipped,
+"""Writes damaged copies of every PNG, Ogg and WAV in a folder beside them: cut short, with bytes flipped,
 and the damage that once told decoders apart (a picture header claiming 16000 x 16000, an Ogg whose
 header gives a rate of 1 with its page's checksum left wrong, one claiming 1e8 samples with a right
 checksum, a 26-byte tag before a valid Ogg). Usage: damage.py FOLDER"""
@@ -59,7 +59,7 @@ def damaged(data: bytes):
 
 
 def main(folder: Path) -> None:
-    for path in sorted(folder.glob("*.png")) + sorted(folder.glob("*.ogg")):
+    for path in sorted(folder.glob("*.png")) + sorted(folder.glob("*.ogg")) + sorted(folder.glob("*.wav")):
         data = path.read_bytes()
         for name, bytes_ in damaged(data):
             (folder / f"{path.stem}-{name}{path.suffix}").write_bytes(bytes_)
