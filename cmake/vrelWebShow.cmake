@@ -45,6 +45,7 @@ function(vrel_add_web_show target title)
 
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   set(VREL_PAGE_SCRIPT "${target}.js")
+  set(VREL_PAGE_DATA "${target}.data")
   set(VREL_PAGE_DATA_SCRIPT "${target}.data.js")
   string(REPLACE "&" "&amp;" title "${title}")
   string(REPLACE "<" "&lt;" title "${title}")

@@ -211,26 +211,32 @@ TEST_F(WebShow, PlayedFromARowTheMusicIsHeardInStep)
 }
 
 // What the page tells a visitor: the show's title, query values it cannot take, a page opened from a
-// file, a page whose assets are missing, and the end.
+// file, a page whose assets are missing or cut short, and the end.
 TEST_F(WebShow, ThePageSaysWhatHappens)
 {
     std::string broken = work + "/broken";
     ASSERT_TRUE(RunShell("mkdir -p " + Quote(broken) + " && cd " + Quote(WEB_BUILD) + " && cp new-show.html new-show.js new-show.wasm new-show.data.js " +
                          Quote(broken)));
-    std::string brokenAddress = Serve(broken, work, "broken-server");
+    std::string cut = work + "/cut";
+    ASSERT_TRUE(RunShell("cp -r " + Quote(broken) + " " + Quote(cut) + " && head -c 10000 " + Quote(WEB_BUILD + "/new-show.data") + " > " +
+                         Quote(cut + "/new-show.data")));
+    std::string brokenAddress = Serve(broken, work, "broken-server"), cutAddress = Serve(cut, work, "cut-server");
     ProcessResult result = RunProcess({"/bin/bash", "-c", "node " + Quote(SOURCE + "/tests/web/page.mjs") + " 3500 " +
                                                               Quote(address + "/new-show.html?row=abc&paused=true") + " " +
                                                               Quote("file://" + WEB_BUILD + "/new-show.html") + " " +
                                                               Quote(brokenAddress + "/new-show.html") + " " +
-                                                              Quote(address + "/new-show.html?row=60")});
+                                                              Quote(address + "/new-show.html?row=60") + " " +
+                                                              Quote(cutAddress + "/new-show.html")});
     StopServing(work, "broken-server");
+    StopServing(work, "cut-server");
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const std::string& report = result.out;
     size_t badQuery = report.find("{"), fromFile = report.find("{", badQuery + 1), missing = report.find("{", fromFile + 1),
-           ending = report.find("{", missing + 1);
-    ASSERT_NE(ending, std::string::npos) << report;
+           ending = report.find("{", missing + 1), cutShort = report.find("{", ending + 1);
+    ASSERT_NE(cutShort, std::string::npos) << report;
     std::string first = report.substr(badQuery, fromFile - badQuery), second = report.substr(fromFile, missing - fromFile),
-                third = report.substr(missing, ending - missing), fourth = report.substr(ending);
+                third = report.substr(missing, ending - missing), fourth = report.substr(ending, cutShort - ending),
+                fifth = report.substr(cutShort);
     EXPECT_NE(first.find("\"title\":\"new show\""), std::string::npos) << first;
     EXPECT_NE(first.find("row=abc is not a row"), std::string::npos) << first;
     EXPECT_NE(first.find("paused=true is neither 1 nor 0"), std::string::npos) << first;
@@ -241,6 +247,8 @@ TEST_F(WebShow, ThePageSaysWhatHappens)
     EXPECT_NE(fourth.find("the end"), std::string::npos) << fourth;
     EXPECT_NE(fourth.find("play again"), std::string::npos) << fourth;
     EXPECT_NE(fourth.find("\"exitStatus\":0"), std::string::npos) << fourth;
+    EXPECT_NE(fifth.find("new-show.data arrived cut short: 10000 of its"), std::string::npos) << fifth;
+    EXPECT_NE(fifth.find("\"ended\":false"), std::string::npos) << "a show without its assets does not start\n" << fifth;
 }
 
 // The loaders in the browser are the PC's: every damaged picture, music and sound of the fuzzers' seeds, and
