@@ -524,6 +524,8 @@ void Music_SetPaused(Music* music, bool paused)
         alSourcePause(music->sourceId);
         check_al_errors(SOURCE_PATH, __LINE__);
     } else if (state == AL_PAUSED && !paused) {
+        // The browser's source forgets a move made while it played: it resumes from the clock's position.
+        if (CLOCK_BESIDE_SOURCE) alSourcef(music->sourceId, AL_SEC_OFFSET, static_cast<float>(_SilentClock_Position(&music->silent, music->looping)));
         alSourcePlay(music->sourceId);
         check_al_errors(SOURCE_PATH, __LINE__);
     }
