@@ -75,7 +75,7 @@ protected:
                               " " + std::to_string(seconds);
         for (int row : rows) command += " " + std::to_string(row);
         ProcessResult result = RunProcess({"/bin/bash", "-c", command}, "", true);
-        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.exitStatus, 0) << result.err << result.out;
         return result.out;
     }
 
@@ -300,7 +300,7 @@ TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
     ASSERT_NE(server, "");
 
     std::string report = Drive("new-show.html", 5, {16}, 0.0, "?row=8", "", server);
-    EXPECT_LE(DifferingShare(work + "/web-row-16.png", NativeFrame(show + "/build/new-show", work, show, 16)), 0.01);
+    EXPECT_LE(DifferingShare(work + "/web-row-16.png", NativeFrame(show + "/build/new-show", show, show, 16)), 0.01);
     ExpectInStep(report, "from row 8");
     EXPECT_NEAR(ReportNumber(report, "firstRow"), 8, 8) << report;
 

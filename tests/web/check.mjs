@@ -11,7 +11,7 @@
 // than it asks for, as a broken audio path would: the check must see it. VREL_PLAY_QUERY is the
 // query string of the real-time part (a start at a row, playing). VREL_SPACE_AT presses Space (pause,
 // then resume, ...) at those seconds of it; the report's pausedRows are the rows drawn while paused.
-// VREL_CLICK_TO_START makes the browser one that lets a page play sound only after a gesture (headless
+// VREL_CLICK_TO_START makes the browser one that lets a page play sound only after a click (headless
 // Chromium never asks: its audio contexts are told "suspended" until the visitor has clicked) and
 // clicks the page's "click to start".
 import { chromium } from 'playwright-core';
@@ -76,22 +76,34 @@ await page.addInitScript((late) => {
 // In real time: the music the show follows against the music heard, and the rows drawn against both.
 if (clickToStart) {
   await page.addInitScript(() => {
+    // The visitor's own click (the tool's evaluations count as gestures to navigator.userActivation).
+    let clicked = false;
+    addEventListener('click', (event) => { clicked = clicked || event.isTrusted; }, true);
     const Context = window.AudioContext;
     window.AudioContext = class extends Context {
-      get state() { return navigator.userActivation.hasBeenActive ? super.state : 'suspended'; }
+      get state() { return clicked ? super.state : 'suspended'; }
     };
   });
 }
 await page.goto(url + (process.env.VREL_PLAY_QUERY || ''));
-if (clickToStart) {
-  await page.waitForSelector('#start', { state: 'visible', timeout: 30000 });
-  report.gateShown = true;
-  await page.click('#start');
+// The page started (after a click where asked); a wait that times out ends the check with what the
+// page said, for the test to show.
+try {
+  if (clickToStart) {
+    await page.waitForSelector('#start', { state: 'visible', timeout: 30000 });
+    report.gateShown = true;
+    await page.click('#start');
+  }
+  await page.waitForFunction(() => window.vrel && window.vrel.startedAt >= 0, null, { timeout: 30000 });
+  // The page's own times: its first paint (the title and the progress bar) and the show's first frame.
+  await page.waitForFunction(() => window.vrel.firstFrameAt >= 0, null, { timeout: 30000 });
+  report.firstPaintMs = await page.evaluate(() => (performance.getEntriesByName('first-paint')[0] || { startTime: -1 }).startTime);
+} catch (error) {
+  report.error = String(error).split('\n')[0];
+  report.page = await page.evaluate(() => ({ vrel: window.vrel, words: document.body.innerText })).catch(() => null);
+  console.log(JSON.stringify(report));
+  process.exit(1);
 }
-await page.waitForFunction(() => window.vrel && window.vrel.startedAt >= 0, null, { timeout: 30000 });
-// The page's own times: its first paint (the title and the progress bar) and the show's first frame.
-await page.waitForFunction(() => window.vrel.firstFrameAt >= 0, null, { timeout: 30000 });
-report.firstPaintMs = await page.evaluate(() => (performance.getEntriesByName('first-paint')[0] || { startTime: -1 }).startTime);
 report.firstFrameMs = await page.evaluate(() => window.vrel.firstFrameAt);
 const lateness = [];
 let drift = 0;
