@@ -93,26 +93,6 @@ static double ReportNumber(const std::string& report, const std::string& name)
                                                                                           : atof(report.c_str() + at + name.size() + 3);
 }
 
-// Pixels of the web picture that differ from the native one by more than 5 % in some channel.
-static double DifferingShare(const std::string& webPath, const std::string& nativePath)
-{
-    PNGFile *web = ReadPicture(webPath), *native = ReadPicture(nativePath);
-    EXPECT_TRUE(web && native) << webPath << " " << nativePath;
-    if (!web || !native || web->width != native->width || web->height != native->height) return 1.0;
-    int differing = 0;
-    for (int y = 0; y < web->height; ++y)
-        for (int x = 0; x < web->width; ++x) {
-            u32 a = PNG_GetRGBA(web, x, y), b = PNG_GetRGBA(native, x, y);
-            for (int shift = 8; shift < 32; shift += 8) {
-                if (abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 13) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-    return static_cast<double>(differing) / (web->width * web->height);
-}
-
 // The native show's frame at a row, 640 x 480, from its PNG capture.
 static std::string NativeFrame(const std::string& program, const std::string& folder, const std::string& directory, int row)
 {

@@ -113,3 +113,37 @@ int CountColour(PNGFile* picture, u32 colour, int x0, int y0, int x1, int y1)
         for (int x = x0; x < x1; ++x) count += PNG_GetRGBA(picture, x, y) == colour;
     return count;
 }
+
+static void _FreePicture(PNGFile* picture)
+{
+    if (picture == nullptr) return;
+    PNG_DeleteData(picture);
+    delete picture;
+}
+
+static double _DifferingShare(PNGFile* picture, PNGFile* reference)
+{
+    if (!picture || !reference || picture->width != reference->width || picture->height != reference->height) return 1.0;
+    int differing = 0;
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+            u32 a = PNG_GetRGBA(picture, x, y), b = PNG_GetRGBA(reference, x, y);
+            for (int shift = 8; shift < 32; shift += 8) {
+                if (abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 13) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    return static_cast<double>(differing) / (picture->width * picture->height);
+}
+
+double DifferingShare(const std::string& path, const std::string& referencePath)
+{
+    PNGFile *picture = ReadPicture(path), *reference = ReadPicture(referencePath);
+    EXPECT_TRUE(picture && reference) << path << " " << referencePath;
+    double share = _DifferingShare(picture, reference);
+    _FreePicture(picture);
+    _FreePicture(reference);
+    return share;
+}

@@ -25,3 +25,6 @@ bool PixelNear(Pixel p, int r, int g, int b, int tolerance = 3);
 struct PNGFile;
 PNGFile* ReadPicture(const std::string& path); // a saved picture (screenshot, frame), its loader's log kept quiet; null when unreadable
 int CountColour(PNGFile* picture, u32 colour, int x0, int y0, int x1, int y1); // pixels of exactly that RGBA in [x0, x1) x [y0, y1), y up
+// The share of pixels of one picture that differ from the other's by more than 5 % in some colour
+// channel (1 when either is unreadable or their sizes differ).
+double DifferingShare(const std::string& path, const std::string& referencePath);
