@@ -22,8 +22,9 @@ static std::string Quote(const std::string& text) { return "'" + text + "'"; }
 static std::string Serve(const std::string& folder, const std::string& work, const std::string& name)
 {
     std::string out = work + "/" + name + ".txt";
+    // Up to ten seconds for it to say where it listens (a busy machine starts python slowly).
     RunShell("python3 -u -m http.server 0 --bind 127.0.0.1 --directory " + Quote(folder) + " > " + Quote(out) + " 2>&1 & echo $! > " +
-             Quote(work + "/" + name + ".pid") + "; sleep 1");
+             Quote(work + "/" + name + ".pid") + "; for i in $(seq 100); do grep -q ' port ' " + Quote(out) + " && break; sleep 0.1; done");
     std::string line = ReadFile(out);
     size_t port = line.find(" port ");
     return port == std::string::npos ? "" : "http://127.0.0.1:" + std::to_string(atoi(line.c_str() + port + 6));
@@ -220,7 +221,7 @@ TEST_F(WebShow, ThePageSaysWhatHappens)
     EXPECT_NE(first.find("\"title\":\"new show\""), std::string::npos) << first;
     EXPECT_NE(first.find("row=abc is not a row"), std::string::npos) << first;
     EXPECT_NE(first.find("paused=true is neither 1 nor 0"), std::string::npos) << first;
-    EXPECT_NE(first.find("\"canvas\":[640,480]"), std::string::npos) << "the canvas fills the window\n" << first;
+    EXPECT_NE(first.find("\"canvas\":[800,500]"), std::string::npos) << "the canvas fills the window\n" << first;
     EXPECT_NE(second.find("over HTTP, not from a file"), std::string::npos) << second;
     EXPECT_NE(third.find("could not load"), std::string::npos) << third;
     EXPECT_NE(third.find("new-show.data"), std::string::npos) << third;

@@ -13,7 +13,7 @@ const browser = await chromium.launch({
 });
 const reports = [];
 for (const url of urls) {
-  const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
+  const page = await browser.newPage({ viewport: { width: 800, height: 500 } }); // wider than the show's 4:3
   await page.goto(url);
   await page.waitForTimeout(Number(waitText));
   reports.push(await page.evaluate(() => ({
