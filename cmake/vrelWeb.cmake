@@ -32,8 +32,9 @@ target_compile_options(vrel PRIVATE ${VREL_WARNINGS})
 set(VREL_WEB_LINK_OPTIONS -sLEGACY_GL_EMULATION=1 -lglut -lopenal -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     "-sEXPORTED_FUNCTIONS=_main,_vrel_WebState,_vrel_WebSetPaused" -sFORCE_FILESYSTEM=1
     "-sEXPORTED_RUNTIME_METHODS=callMain,ccall,addRunDependency,removeRunDependency,FS_createPath,FS_createDataFile,FS_createPreloadedFile")
-list(TRANSFORM VREL_DECODER_LIBRARIES PREPEND ${VREL_DECODERS}/lib/lib OUTPUT_VARIABLE decoder_archives)
-list(TRANSFORM decoder_archives APPEND .a)
+list(TRANSFORM VREL_DECODER_LIBRARIES PREPEND lib OUTPUT_VARIABLE VREL_DECODER_FILES)
+list(TRANSFORM VREL_DECODER_FILES APPEND .a)
+list(TRANSFORM VREL_DECODER_FILES PREPEND ${VREL_DECODERS}/lib/ OUTPUT_VARIABLE decoder_archives)
 target_link_libraries(vrel PUBLIC ${decoder_archives})
 target_link_options(vrel PUBLIC ${VREL_WEB_LINK_OPTIONS})
 
@@ -73,8 +74,6 @@ target_link_options(load-verdict PRIVATE -sNODERAWFS=1)
 
 # The install: the framework and its decoders, with what find_package(vrel) needs under emscripten.
 set(VREL_WEB_DIR lib/vrel/web)
-list(TRANSFORM VREL_DECODER_LIBRARIES PREPEND lib OUTPUT_VARIABLE VREL_DECODER_FILES)
-list(TRANSFORM VREL_DECODER_FILES APPEND .a)
 configure_file(cmake/vrelWebPackage.cmake.in ${CMAKE_BINARY_DIR}/vrelWebPackage.cmake @ONLY)
 install(TARGETS vrel ARCHIVE DESTINATION ${VREL_WEB_DIR})
 install(FILES ${decoder_archives} ${CMAKE_BINARY_DIR}/vrelWebPackage.cmake ${VREL_DECODERS}/versions DESTINATION ${VREL_WEB_DIR})

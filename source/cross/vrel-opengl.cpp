@@ -4,8 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <cmath>
 
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-system.h"
 
 void vrel_InitOrthoProjection()
@@ -27,34 +27,19 @@ void vrel_InitPerspectiveProjection(float fovY, float zNear, float zFar)
                    static_cast<double>(zFar));
 }
 
-#ifdef __EMSCRIPTEN__
-// The browser's GLU (emscripten 3.1.6) hands gluLookAt's arguments to its matrix library in the wrong
-// order and leaves the matrix as it was: the same view, built here as GLU builds it.
-static vec3 _GL_Cross(vec3 a, vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
-static vec3 _GL_Normalized(vec3 v)
-{
-    float length = sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0.0f ? vec3{v.x / length, v.y / length, v.z / length} : v;
-}
-
-static void _GL_LookAt(vec3 eye, vec3 target, vec3 up)
-{
-    vec3 f = _GL_Normalized({target.x - eye.x, target.y - eye.y, target.z - eye.z});
-    vec3 s = _GL_Normalized(_GL_Cross(f, up));
-    vec3 u = _GL_Cross(s, f);
-    const float view[16] = {s.x, u.x, -f.x, 0, s.y, u.y, -f.y, 0, s.z, u.z, -f.z, 0, 0, 0, 0, 1};
-    glMultMatrixf(view);
-    glTranslatef(-eye.x, -eye.y, -eye.z);
-}
-#endif
-
 void vrel_InitCamera(vec3 eye, vec3 target, vec3 up)
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 #ifdef __EMSCRIPTEN__
-    _GL_LookAt(eye, target, up);
+    // The browser's GLU (emscripten 3.1.6) hands gluLookAt's arguments to its matrix library in the
+    // wrong order and leaves the matrix as it was: the drawing layer's look-at, the same view, instead.
+    float view[16];
+    Draw_MatrixMode(DrawModelView);
+    Draw_LoadIdentity();
+    Draw_LookAt(eye, target, up);
+    Draw_GetMatrix(DrawModelView, view);
+    glLoadMatrixf(view);
 #else
     gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
 #endif
