@@ -158,6 +158,15 @@ static void ExpectInStep(const std::string& report, const std::string& what)
     EXPECT_LE(drift, 0.05) << what << ": the music the show follows against the music heard\n" << report;
 }
 
+// The first row seen lies between the start row and where the show can have got to when it was
+// seen (8 rows a second, and a row or two of slack): a busy machine samples later, never earlier.
+static void ExpectFirstRow(const std::string& report, double row)
+{
+    double first = ReportNumber(report, "firstRow"), after = ReportNumber(report, "firstRowAfter");
+    EXPECT_GE(first, row - 1) << report;
+    EXPECT_LE(first, row + 2 + 8 * after) << report;
+}
+
 // The rows drawn while paused, as the report lists them: all the same row.
 static void ExpectHeldWhilePaused(const std::string& report)
 {
@@ -180,7 +189,7 @@ TEST_F(WebShow, PlayedFromARowTheMusicIsHeardInStep)
             std::string query = "?row=" + std::to_string(row) + (paused ? "&paused=1" : "");
             std::string report = Drive("vantore.html", 6, {}, 0.0, query, paused ? "VREL_SPACE_AT=1" : "");
             ExpectInStep(report, query);
-            EXPECT_NEAR(ReportNumber(report, "firstRow"), row, 8) << report;
+            ExpectFirstRow(report, row);
             EXPECT_GE(ReportNumber(report, "lastRow"), row + 16) << "the show went on with its music\n" << report;
             if (paused) ExpectHeldWhilePaused(report);
         }
@@ -283,7 +292,7 @@ TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
     std::string report = Drive("new-show.html", 5, {16}, 0.0, "?row=8", "", server);
     EXPECT_LE(DifferingShare(work + "/web-row-16.png", NativeFrame(show + "/build/new-show", show, show, 16)), 0.01);
     ExpectInStep(report, "from row 8");
-    EXPECT_NEAR(ReportNumber(report, "firstRow"), 8, 8) << report;
+    ExpectFirstRow(report, 8);
 
     report = Drive("new-show.html", 6, {}, 0.0, "", "VREL_SPACE_AT=2,3", server);
     ExpectInStep(report, "paused and resumed");
@@ -291,7 +300,7 @@ TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
 
     report = Drive("new-show.html", 4, {}, 0.0, "", "VREL_CLICK_TO_START=1", server);
     EXPECT_NE(report.find("\"gateShown\":true"), std::string::npos) << report;
-    EXPECT_LE(ReportNumber(report, "firstRow"), 8) << "played from its start\n" << report;
+    ExpectFirstRow(report, 0); // played from its start
     ExpectInStep(report, "after a click");
     StopServing(work, "my-show-server");
 

@@ -117,7 +117,7 @@ while (Date.now() < until) {
     paused = !paused;
   }
   const sample = await page.evaluate(() => ({ state: window.vrel.ended ? null : Module.state(), heard: window.musicHeard(),
-                                             ended: window.vrel.ended }));
+                                             ended: window.vrel.ended, since: (performance.now() - window.vrel.startedAt) / 1000 }));
   if (sample.ended) {
     report.ended = true;
     report.lastRow = Number((await page.evaluate(() => window.vrel.lastState)).split(' ')[0]);
@@ -126,6 +126,7 @@ while (Date.now() < until) {
   const [row, musicSeconds, playing] = sample.state.split(' ').map(Number);
   report.lastRow = row;
   report.firstRow ??= row;
+  report.firstRowAfter ??= sample.since; // seconds the show had played by then
   // Rows while paused, from the second sample on (the first may show the frame before the press).
   heldSamples = paused ? heldSamples + 1 : 0;
   if (heldSamples > 1) report.pausedRows.push(row);
