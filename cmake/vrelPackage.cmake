@@ -38,7 +38,7 @@ show and the examples' sources.")
 # The -dev packages the CMake package and vrel.pc find again; synctool's shared libraries are added
 # by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libgl-dev, libglu1-mesa-dev, freeglut3-dev, libopenal-dev, libvorbis-dev, libogg-dev, libsndfile1-dev, libpng-dev, zlib1g-dev, libassimp-dev, pkg-config")
+    "libgl-dev, freeglut3-dev, libx11-dev, libopenal-dev, libvorbis-dev, libogg-dev, libsndfile1-dev, libpng-dev, zlib1g-dev, libassimp-dev, pkg-config")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg") # every show's --capture runs it to make the video
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "emscripten") # what builds a show's web page

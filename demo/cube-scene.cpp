@@ -30,10 +30,9 @@ void Demo::CubeScene()
     Color4f base = Palette_GetColor4f(palette, CUBE_COLOUR_FROM);
     glClearColor(base.red * clear, base.green * clear, base.blue * clear, 1.0f);
     vrel_glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glShadeModel(GL_FLAT);
+    Draw_SetDepthTest(true);
+    Draw_SetDepthMask(true);
+    Draw_SetShading(DrawFlat);
 
     // Every value the frame needs is read once: the row does not change while a frame is drawn.
     Color4f colourB = Palette_GetColor4f(palette, CUBE_COLOUR_TO);
@@ -43,36 +42,36 @@ void Demo::CubeScene()
     float distance = SyncPlayer_Float(mist_camera_distance);
     int light = SyncPlayer_Int(mist_cube_light);
     float cubeScale = SyncPlayer_Float(mist_cube_scale);
-    glPushMatrix();
-    glRotatef(SyncPlayer_Float(mist_camera_roll), 0.0f, 0.0f, 1.0f);
+    Draw_PushMatrix();
+    Draw_Rotate(SyncPlayer_Float(mist_camera_roll), 0.0f, 0.0f, 1.0f);
     for (int i = 0; i < DEMO_CUBE_COUNT; ++i) {
         vec3 p = cubePositions[i];
-        glPushMatrix();
-        glScalef(cubeScale, cubeScale, cubeScale);
+        Draw_PushMatrix();
+        Draw_Scale(cubeScale, cubeScale, cubeScale);
         float z = p.z + distance;
-        glTranslatef(p.x, p.y, z);
+        Draw_Translate(p.x, p.y, z);
         // The random coordinates double as the cube's orientation.
-        glRotatef(p.x, 1.0f, 0.0f, 0.0f);
-        glRotatef(p.y, 0.0f, 1.0f, 0.0f);
-        glRotatef(z, 0.0f, 0.0f, 1.0f);
+        Draw_Rotate(p.x, 1.0f, 0.0f, 0.0f);
+        Draw_Rotate(p.y, 0.0f, 1.0f, 0.0f);
+        Draw_Rotate(z, 0.0f, 0.0f, 1.0f);
         if (i == light)
-            glColor3f(1.0f, 1.0f, 1.0f);
+            Draw_Color3f(1.0f, 1.0f, 1.0f);
         else
-            glColor3f(blended.red, blended.green, blended.blue);
+            Draw_Color3f(blended.red, blended.green, blended.blue);
         SolidCube(CUBE_EDGE);
-        glPopMatrix();
+        Draw_PopMatrix();
     }
-    glPopMatrix();
+    Draw_PopMatrix();
 
     u32 textColour = Palette_GetColor(palette, TEXT_COLOUR);
     float textScale = SyncPlayer_Float(mist_text_scale);
     for (int j = 0; j < DEMO_TEXT_COUNT; ++j) {
         vec3 p = textPositions[j];
-        glPushMatrix();
-        glScalef(textScale, textScale, textScale);
-        glTranslatef(p.x, p.y, p.z + distance);
+        Draw_PushMatrix();
+        Draw_Scale(textScale, textScale, textScale);
+        Draw_Translate(p.x, p.y, p.z + distance);
         Font_PrintOrigo(font, textColour, 1.0f, vrx::Centered, vrx::Centered, texts[j]);
-        glPopMatrix();
+        Draw_PopMatrix();
     }
-    glDisable(GL_DEPTH_TEST);
+    Draw_SetDepthTest(false);
 }

@@ -1,8 +1,6 @@
 // The demo driver: loads the show, keeps the row clock on the music, draws the scene of the row.
 #include "demo.h"
 
-#include <GL/gl.h>
-
 #include <cstdlib>
 
 #include "sync/vrel-syncplayer.h"
@@ -59,8 +57,8 @@ void Demo::Draw()
     else if (currentScene == SCENE_CUBES)
         CubeScene();
     vrel_InitOrthoProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Draw_MatrixMode(DrawModelView);
+    Draw_LoadIdentity();
 }
 
 // Asked after each update: the show ends in the update that reaches its end row, before drawing it.

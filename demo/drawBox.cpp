@@ -1,7 +1,7 @@
-// The cube of the mist cube scene: five flat faces in one GL_QUADS batch.
+// The cube of the mist cube scene: five flat faces in one batch of quads.
 #include "drawBox.h"
 
-#include <GL/gl.h>
+#include "vrel/vrel-draw.h"
 
 vec3 vec3New(float x, float y, float z) { return {x, y, z}; }
 
@@ -11,8 +11,8 @@ void Quad(vec3& a, const vec3& b, const vec3& c, const vec3& d, const vec3& norm
 {
     const vec3* corners[4] = {&a, &d, &c, &b};
     for (const vec3* corner : corners) {
-        glNormal3f(normal.x, normal.y, normal.z);
-        glVertex3f(corner->x, corner->y, corner->z);
+        Draw_Normal3f(normal.x, normal.y, normal.z);
+        Draw_Vertex3f(corner->x, corner->y, corner->z);
     }
 }
 
@@ -25,7 +25,7 @@ void SolidCube(float size)
     vec3 rbn = vec3Multiply(vec3New(1, -1, -1), h), rbf = vec3Multiply(vec3New(1, -1, 1), h);
     vec3 rtn = vec3Multiply(vec3New(1, 1, -1), h), rtf = vec3Multiply(vec3New(1, 1, 1), h);
 
-    glBegin(GL_QUADS);
+    Draw_Begin(DrawQuads);
     // The bottom face is left out: with one flat colour per cube, the inside shows through in the
     // same colour, so the cube still looks closed.
     Quad(lbn, ltn, ltf, lbf, vec3New(-1, 0, 0));
@@ -33,5 +33,5 @@ void SolidCube(float size)
     Quad(rbf, rtf, rtn, rbn, vec3New(1, 0, 0));
     Quad(rbn, rtn, ltn, lbn, vec3New(0, 0, -1));
     Quad(ltf, ltn, rtn, rtf, vec3New(0, 1, 0));
-    glEnd();
+    Draw_End();
 }

@@ -15,8 +15,8 @@ void Demo::LogoScene()
     static const u8 colors[4] = {2, 1, 8, 12};
 
     vrel_InitOrthoProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Draw_MatrixMode(DrawModelView);
+    Draw_LoadIdentity();
     float clear = SyncPlayer_Float(clear_i);
     glClearColor(clear, clear, clear, 1.0f);
     vrel_glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -32,20 +32,20 @@ void Demo::LogoScene()
 
     int centreX = vrel_GetScreenWidth() / 2;
     int centreY = vrel_GetScreenHeight() / 2;
-    glPushMatrix();
-    glTranslatef(static_cast<float>(centreX), static_cast<float>(centreY), 0.0f);
+    Draw_PushMatrix();
+    Draw_Translate(static_cast<float>(centreX), static_cast<float>(centreY), 0.0f);
     int outlines = SyncPlayer_Int(logo_pentaAmount);
     for (int i = 0; i < outlines; ++i) {
         Color4f colour = Palette_GetColor4f(palette, colors[i % 4]);
-        glPushMatrix();
+        Draw_PushMatrix();
         float s = scaleStep * static_cast<float>(i) + scale;
-        glScalef(s, s, 1.0f);
-        glRotatef(rotationStep * static_cast<float>(i) + rotation, 0.0f, 0.0f, 1.0f);
-        glColor3f(colour.red * intensity, colour.green * intensity, colour.blue * intensity);
+        Draw_Scale(s, s, 1.0f);
+        Draw_Rotate(rotationStep * static_cast<float>(i) + rotation, 0.0f, 0.0f, 1.0f);
+        Draw_Color3f(colour.red * intensity, colour.green * intensity, colour.blue * intensity);
         Mesh_DrawStarBorder(STAR_POINTS, border, radius, sharpness);
-        glPopMatrix();
+        Draw_PopMatrix();
     }
-    glPopMatrix();
+    Draw_PopMatrix();
 
     vrel_glSetTransparency(true);
     Color4f tint = Palette_GetColor4f(palette, static_cast<u8>(SyncPlayer_Int(logo_zuvaColor)));

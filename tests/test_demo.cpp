@@ -123,7 +123,7 @@ TEST_F(DemoTest, CubeSceneColours)
                    static_cast<int>(lroundf(((1 - t) * a.blue + t * b.blue) * 255)), 255};
     EXPECT_GT(CountPixels(0, 0, 640, 480, IsWanted), 500); // cubes in the blended colour
     EXPECT_GT(CountPixels(0, 0, 640, 480, IsWhite), 100);  // the white cube of "mist:cube_light"
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(Draw_GetState().depthTest);
 }
 
 TEST_F(DemoTest, WhiteCubeFollowsTheLightTrack)
@@ -138,16 +138,14 @@ TEST_F(DemoTest, WhiteCubeFollowsTheLightTrack)
 TEST_F(DemoTest, Row416DrawsNothingAndWantsToQuit)
 {
     glClearColor(0.2f, 0.4f, 0.6f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    vrel_glClear(GL_COLOR_BUFFER_BIT);
     DrawRow(416);
     EXPECT_EQ(demo.currentScene, 99);
     EXPECT_TRUE(demo.WantQuit());
     EXPECT_TRUE(PixelNear(ReadPixel(320, 240), 51, 102, 153)); // the back buffer as it was
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    GLfloat modelView[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    EXPECT_EQ(Draw_GetMatrixMode(), DrawModelView);
+    float modelView[16];
+    Draw_GetMatrix(DrawModelView, modelView);
     EXPECT_EQ(modelView[12], 0.0f); // identity, without the 0.375 shift
     DrawRow(415);
     EXPECT_FALSE(demo.WantQuit());

@@ -82,16 +82,14 @@ TEST_F(FontTest, PrintingLeavesTheStateItPromises)
     Font* font = SolidFont(8, 'A');
     Font_Print(font, 0xFF0000FF, 10, 100, 8, "A");
     EXPECT_TRUE(PixelNear(ReadPixel(14, 96), 255, 0, 0));
-    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    GLint bound = -1, function = 0;
-    GLfloat reference = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
-    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
-    EXPECT_EQ(bound, 0);
-    EXPECT_EQ(function, GL_GREATER);
-    EXPECT_NEAR(reference, 0.3f, 1e-6);
+    EXPECT_FALSE(Draw_GetState().alphaTest);
+    EXPECT_EQ(Draw_GetState().texture, 0u);
+    // Untextured and without the alpha test, a half-transparent quad draws whole.
+    Draw_Color4f(0, 1, 0, 0.1f);
+    Draw_Begin(DrawQuads);
+    Draw_Vertex2f(100, 100), Draw_Vertex2f(110, 100), Draw_Vertex2f(110, 110), Draw_Vertex2f(100, 110);
+    Draw_End();
+    EXPECT_TRUE(PixelNear(ReadPixel(105, 105), 0, 255, 0));
 }
 
 TEST_F(FontTest, FullPaddedAndSelectiveGrids)

@@ -118,7 +118,7 @@ TEST_F(MenuTest, WindowKeepsItsFirstPosition)
     EXPECT_EQ(window->windowX, 50.0f);
     EXPECT_EQ(window->width, 120.0f);
     EXPECT_EQ(window->y, 392.0f); // rows begin under the 8-unit title bar
-    glClear(GL_COLOR_BUFFER_BIT);
+    vrel_glClear(GL_COLOR_BUFFER_BIT);
     Start(300, 300, 10, {10, 10});
     EXPECT_EQ(window->x, 50.0f);
     EXPECT_EQ(window->windowY, 400.0f);
@@ -131,7 +131,7 @@ TEST_F(MenuTest, FirstGuideLineEndsAtTheWindow)
 {
     Menu* window = Menu_CreateWindowed(Font_GetDebugFont(), 100, 60, "w", 1.0f, 1.1f);
     Menu_SetActive(window);
-    glClear(GL_COLOR_BUFFER_BIT);
+    vrel_glClear(GL_COLOR_BUFFER_BIT);
     Start(200, 200, 0, {600, 50});
     // The line of this first frame runs from (0, 0) towards the window's corner, not to a stale point.
     EXPECT_GT(CountPixels(90, 90, 110, 110, IsWhite), 0);

@@ -107,7 +107,7 @@ TEST_F(ImageTest, PngImageIsUprightAndTinted)
     EXPECT_EQ(white->tint[1], 1.0f);
 }
 
-TEST_F(ImageTest, DrawingLeavesTexturingOffAndTextureZeroBound)
+TEST_F(ImageTest, DrawingLeavesTheLayerUntextured)
 {
     Image* image = WhiteImage(2, 2);
     for (int i = 0; i < 2; ++i) {
@@ -115,18 +115,15 @@ TEST_F(ImageTest, DrawingLeavesTexturingOffAndTextureZeroBound)
             Image_Draw2DAligned(image, 10, 10, vrx::Centered, vrx::Centered, 1);
         else
             Image_Draw3D(image, vrx::JustifyStart, vrx::JustifyStart, 2);
-        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-        GLint bound = -1;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        EXPECT_EQ(bound, 0);
+        EXPECT_EQ(Draw_GetState().texture, 0u);
     }
 }
 
 TEST_F(ImageTest, Draw3DSpansTheScaleAroundTheOrigin)
 {
     Image* image = WhiteImage(2, 2);
-    glTranslatef(320, 240, 0);
-    glScalef(50, 50, 1);
+    Draw_Translate(320, 240, 0);
+    Draw_Scale(50, 50, 1);
     Image_Draw3D(image, vrx::JustifyStart, vrx::JustifyStart, 2); // -1 to 1 on both axes
     int x0, y0, x1, y1;
     WhiteBox(&x0, &y0, &x1, &y1);

@@ -209,21 +209,24 @@ TEST(Shapes, StarAndStarBorderVertices)
     EXPECT_EQ(CreateStar(0, 1, 0.5f, -2, false, 0)->vertexCount, 0u); // refused size, empty mesh
 }
 
-// Records the vertices that Mesh_DrawStarBorder sends, through GL feedback.
+// The triangles Mesh_DrawStarBorder sends, read from the drawing layer's batch in window
+// coordinates, as GL feedback lays them out: a token, the count 3, then (x, y) of each corner.
 static std::vector<float> FeedbackOfStarBorder(int points, float width, float radius, float sharpness)
 {
-    std::vector<float> buffer(100000);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glScalef(0.5f, 0.5f, 1); // keep the whole star inside the clip volume
+    Draw_Flush();
+    Draw_MatrixMode(DrawProjection);
+    Draw_LoadIdentity();
+    Draw_MatrixMode(DrawModelView);
+    Draw_LoadIdentity();
+    Draw_Scale(0.5f, 0.5f, 1); // keep the whole star inside the clip volume
     Mesh_DrawStarBorder(points, width, radius, sharpness);
-    GLint values = glRenderMode(GL_RENDER);
-    buffer.resize(values);
-    return buffer;
+    std::vector<float> triangles;
+    std::vector<vec3> corners = GLFixture::Batched();
+    for (size_t corner = 0; corner < corners.size(); ++corner) {
+        if (corner % 3 == 0) triangles.insert(triangles.end(), {0.0f, 3.0f});
+        triangles.insert(triangles.end(), {corners[corner].x, corners[corner].y});
+    }
+    return triangles;
 }
 
 class StarBorderDrawing : public GLFixture {};
@@ -257,9 +260,9 @@ static bool IsLit(Pixel p) { return p.g > 128; }
 
 TEST_F(StarBorderDrawing, BandIsWhereTheGeometrySaysAndTheCentreStaysEmpty)
 {
-    glTranslatef(320, 240, 0);
-    glScalef(200, 200, 1);
-    glColor3f(0, 1, 0);
+    Draw_Translate(320, 240, 0);
+    Draw_Scale(200, 200, 1);
+    Draw_Color3f(0, 1, 0);
     Mesh_DrawStarBorder(5, 0.1f, 1, 0.5f);
     EXPECT_EQ(CountPixels(300, 220, 340, 260, IsLit), 0); // the centre
     // Along the first tip (angle 36 degrees) the band covers radii 0.9 to 1.0: 180 to 200 pixels.
@@ -275,19 +278,26 @@ TEST_F(StarBorderDrawing, BandIsWhereTheGeometrySaysAndTheCentreStaysEmpty)
 TEST_F(StarBorderDrawing, MeshDrawElementsAndPoints)
 {
     Mesh* quad = Mesh_CreateQuad(MeshFlagNormals | MeshFlagUVs);
-    glTranslatef(320, 240, 0);
-    glScalef(100, 100, 1);
-    glColor3f(0, 1, 0);
+    Draw_Translate(320, 240, 0);
+    Draw_Scale(100, 100, 1);
+    Draw_Color3f(0, 1, 0);
     Mesh_DrawElements(quad);
     EXPECT_TRUE(IsLit(ReadPixel(320, 240)));
     EXPECT_TRUE(IsLit(ReadPixel(365, 285)));
     EXPECT_FALSE(IsLit(ReadPixel(375, 295)));
-    EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
+    // A mesh with colours draws them, and the current colour stays for what follows.
+    Mesh* coloured = Mesh_CreateQuad(MeshFlagColors);
+    for (u32 v = 0; v < coloured->vertexCount; ++v) coloured->colors[v * 3] = 1, coloured->colors[v * 3 + 1] = coloured->colors[v * 3 + 2] = 0;
+    Draw_Translate(-2, 0, 0);
+    Mesh_DrawElements(coloured);
+    EXPECT_TRUE(PixelNear(ReadPixel(120, 240), 255, 0, 0));
+    float colour[4];
+    Draw_GetColour(colour);
+    EXPECT_EQ(colour[0], 0.0f);
+    EXPECT_EQ(colour[1], 1.0f);
+    Draw_Translate(2, 0, 0);
     Mesh* star = CreateStar(0, 1, 0.5f, 5, false, 0);
-    Mesh_DrawPoints(star); // arrays the quad left enabled are switched off
-    EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
-    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    Mesh_DrawPoints(star);
     Mesh_DrawLines(quad);
     Mesh_DrawNormals(quad);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

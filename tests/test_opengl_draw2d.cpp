@@ -16,11 +16,9 @@ TEST_F(OpenGLTest, OrthoViewPutsTheOriginBottomLeft)
     EXPECT_EQ(CountPixels(0, 0, 10, 10, IsRed), 100);
     EXPECT_EQ(CountPixels(630, 470, 640, 480, IsRed), 100);
     EXPECT_EQ(CountPixels(0, 0, 640, 480, IsRed), 200);
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    GLfloat modelView[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    EXPECT_EQ(Draw_GetMatrixMode(), DrawModelView);
+    float modelView[16];
+    Draw_GetMatrix(DrawModelView, modelView);
     EXPECT_EQ(modelView[12], 0.375f);
     EXPECT_EQ(modelView[13], 0.375f);
 }
@@ -31,8 +29,8 @@ TEST_F(OpenGLTest, RectangleCornersInAnyOrderAndAlphaIgnored)
     Pixel inside = ReadPixel(105, 55);
     EXPECT_TRUE(PixelNear(inside, 0, 255, 0)) << inside.r << "," << inside.g << "," << inside.b;
     EXPECT_TRUE(PixelNear(ReadPixel(111, 55), 0, 0, 0));
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
+    float colour[4];
+    Draw_GetColour(colour);
     EXPECT_EQ(colour[3], 1.0f);
 }
 
@@ -49,52 +47,58 @@ TEST_F(OpenGLTest, LinesOutlinesAndQuads)
 
 TEST_F(OpenGLTest, StateSwitchesAndProjections)
 {
+    // Half-transparent blue over red: blended, then drawn over.
+    DrawRectangle(10, 10, 20, 20, 0xFF0000FF);
+    auto halfBlue = [] {
+        Draw_Color4f(0, 0, 1, 0.5f);
+        Draw_Begin(DrawQuads);
+        Draw_Vertex2f(10, 10), Draw_Vertex2f(20, 10), Draw_Vertex2f(20, 20), Draw_Vertex2f(10, 20);
+        Draw_End();
+    };
     vrel_glSetTransparency(true);
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    halfBlue();
+    EXPECT_TRUE(PixelNear(ReadPixel(15, 15), 128, 0, 128, 4));
     vrel_glSetTransparency(false);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    GLint source = 0, destination = 0;
-    glGetIntegerv(GL_BLEND_SRC, &source);
-    glGetIntegerv(GL_BLEND_DST, &destination);
-    EXPECT_EQ(source, GL_SRC_ALPHA);
-    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+    halfBlue();
+    EXPECT_TRUE(PixelNear(ReadPixel(15, 15), 0, 0, 255));
 
+    // The alpha test keeps alpha >= 0.5 only.
     vrel_glSetAlphaTest(true);
-    GLint function = 0;
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
-    EXPECT_EQ(function, GL_GEQUAL);
-    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    for (float alpha : {0.4f, 0.6f}) {
+        Draw_Color4f(0, 1, 0, alpha);
+        Draw_Begin(DrawQuads);
+        float x = alpha < 0.5f ? 30 : 50;
+        Draw_Vertex2f(x, 10), Draw_Vertex2f(x + 10, 10), Draw_Vertex2f(x + 10, 20), Draw_Vertex2f(x, 20);
+        Draw_End();
+    }
     vrel_glSetAlphaTest(false);
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
-    EXPECT_EQ(function, GL_ALWAYS);
+    EXPECT_TRUE(PixelNear(ReadPixel(35, 15), 0, 0, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(55, 15), 0, 255, 0));
 
     vrel_InitPerspectiveProjection(75, 0.1f, 100);
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_PROJECTION);
+    EXPECT_EQ(Draw_GetMatrixMode(), DrawProjection);
     vrel_InitCamera({0, 0, 1}, {0, 0, 0}, {0, 1, 0});
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(Draw_GetMatrixMode(), DrawModelView);
     // A unit quad at the origin, seen from one unit away, covers the screen's centre.
-    glColor3f(1, 0, 0);
-    glBegin(GL_QUADS);
+    Draw_Color3f(1, 0, 0);
+    Draw_Begin(DrawQuads);
     vrel_glVertexV3F({-0.1f, -0.1f, 0});
     vrel_glVertexV3F({0.1f, -0.1f, 0});
     vrel_glVertexV3F({0.1f, 0.1f, 0});
     vrel_glVertexV3F({-0.1f, 0.1f, 0});
-    glEnd();
+    Draw_End();
     EXPECT_TRUE(IsRed(ReadPixel(320, 240)));
     EXPECT_FALSE(IsRed(ReadPixel(320, 400)));
 }
 
 TEST_F(OpenGLTest, ImmediateModeWrappers)
 {
-    glBegin(GL_TRIANGLES);
+    Draw_Begin(DrawTriangles);
     vrel_glColor4fa({0, 1, 0, 0}, 1.0f);
     vrel_glTriangleV3F_xy({10, 10, 99}, {100, 10, -99}, {10, 100, 5});
     vrel_glColor4f({0, 0, 1, 1});
     vrel_glTriangleV3F({200, 10, 0}, {300, 10, 0}, {200, 100, 0});
-    glEnd();
+    Draw_End();
     EXPECT_TRUE(PixelNear(ReadPixel(30, 30), 0, 255, 0));
     EXPECT_TRUE(PixelNear(ReadPixel(220, 30), 0, 0, 255));
 }

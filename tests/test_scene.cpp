@@ -71,28 +71,18 @@ TEST(SceneGraph, TransformAndMaterialOperations)
 
 class SceneDrawTest : public GLFixture {
 protected:
-    // The window coordinates of every vertex drawn by action, through OpenGL feedback, under a
-    // projection of the cube -10..10 onto the 640 x 480 window.
+    // The window coordinates of every vertex drawn by action, under a projection of the cube
+    // -10..10 onto the 640 x 480 window.
     static std::vector<vec3> Fed(void (*action)())
     {
-        static GLfloat buffer[1024];
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-10, 10, -10, 10, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glFeedbackBuffer(1024, GL_3D, buffer);
-        glRenderMode(GL_FEEDBACK);
+        Draw_Flush();
+        Draw_MatrixMode(DrawProjection);
+        Draw_LoadIdentity();
+        Draw_Ortho(-10, 10, -10, 10, -10, 10);
+        Draw_MatrixMode(DrawModelView);
+        Draw_LoadIdentity();
         action();
-        int values = glRenderMode(GL_RENDER);
-        std::vector<vec3> vertices;
-        for (int i = 0; i < values;) {
-            int token = static_cast<int>(buffer[i++]);
-            if (token != GL_POLYGON_TOKEN) break;
-            int count = static_cast<int>(buffer[i++]);
-            for (int v = 0; v < count; ++v, i += 3) vertices.push_back({buffer[i], buffer[i + 1], buffer[i + 2]});
-        }
-        return vertices;
+        return Batched();
     }
     static Mesh* Triangle(vec3 a, vec3 b, vec3 c)
     {
@@ -134,7 +124,7 @@ TEST_F(SceneDrawTest, NodeDrawTurnsAboutZThenYThenXThenTranslates)
     static Node* empty = Node_Create();
     EXPECT_TRUE(Fed([] { Node_Draw(empty); }).empty());
     float m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    Draw_GetMatrix(DrawModelView, m);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
 }
 
@@ -143,20 +133,16 @@ TEST_F(SceneDrawTest, MatcapNodeTakesItsCoordinatesFromTheView)
     Node* node = Node_Create();
     node->mesh = Triangle({0, 0, -1}, {0, 0, -1}, {0, 0, -1});
     node->material = Material_Load("matcap", Image_GenerateCheckerBoard(), MaterialTypeMatcap);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Draw_MatrixMode(DrawModelView);
+    Draw_LoadIdentity();
     Node_Draw(node);
     EXPECT_NEAR(node->mesh->uvs[0], 0.5f, 1e-6);
     EXPECT_NEAR(node->mesh->uvs[1], 0.5f, 1e-6);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(static_cast<u32>(bound), node->material->texture->textureName);
+    EXPECT_EQ(Draw_GetState().texture, node->material->texture->textureName);
     Scene* scene = Scene_CreateEmpty();
     Scene_AddChildNode(scene, nullptr, node);
     Scene_Draw(scene);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(bound, 0);
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(Draw_GetState().texture, 0u);
 }
 
 TEST_F(SceneDrawTest, SceneDrawComposesParentAndChild)
@@ -268,11 +254,11 @@ TEST(SceneContainer, Materials)
 TEST_F(SceneDrawTest, DebugListingOnAMenu)
 {
     SmallTree tree;
-    glLoadIdentity();
+    Draw_LoadIdentity();
     vrel_InitOrthoProjection();
     Menu* menu = Menu_CreateDefault();
     for (unsigned flags : {0u, SCENE_DEBUG_POSITIONS}) {
-        glClear(GL_COLOR_BUFFER_BIT);
+        vrel_glClear(GL_COLOR_BUFFER_BIT);
         Menu_SetActive(menu);
         Menu_Start(10, 400, 200);
         Scene_DebugDraw(tree.scene, menu, flags);

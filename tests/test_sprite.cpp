@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        glLoadIdentity();
+        Draw_LoadIdentity();
     }
     // A sheet of fully inked frames.
     static Sprite* SolidSheet(int width, int height, short frameWidth, short frameHeight)
@@ -57,7 +57,7 @@ TEST_F(SpriteTest, PlacementsIn2D)
         {"aspect 2", 32, 16, vrx::JustifyStart, vrx::JustifyStart, 10, 100, 90, 120, 100},
     };
     for (const Row& row : rows) {
-        glClear(GL_COLOR_BUFFER_BIT);
+        vrel_glClear(GL_COLOR_BUFFER_BIT);
         Sprite* sprite = SolidSheet(64, 32, row.frameWidth, row.frameHeight);
         Sprite_Draw2D(sprite, 1, 100, 100, row.alignX, row.alignY, row.scale, 0xFFFFFFFF);
         int area = (row.right - row.left) * (row.top - row.bottom);
@@ -67,10 +67,7 @@ TEST_F(SpriteTest, PlacementsIn2D)
         EXPECT_EQ(corner.x, row.left) << row.what;
         EXPECT_EQ(corner.y, row.top) << row.what;
     }
-    GLint texture = -1;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    EXPECT_EQ(texture, 0);
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(Draw_GetState().texture, 0u);
 }
 
 TEST_F(SpriteTest, ColourAndFrameContent)
@@ -90,7 +87,7 @@ TEST_F(SpriteTest, ColourAndFrameContent)
 TEST_F(SpriteTest, ThreeDimensionalFrameSitsAtTheModelViewOrigin)
 {
     Sprite* sprite = SolidSheet(16, 16, 16, 16);
-    glTranslatef(400.0f, 300.0f, 0.0f);
+    Draw_Translate(400.0f, 300.0f, 0.0f);
     Sprite_Draw3D(sprite, 0, vrx::Centered, vrx::Centered, 20, 0xFFFFFFFF);
     EXPECT_EQ(CountPixels(390, 290, 410, 310, IsLit), 400);
     EXPECT_EQ(LitAnywhere(), 400);

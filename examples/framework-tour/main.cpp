@@ -67,12 +67,12 @@ static void _Tour_DrawRing()
     vrel_glSetTransparency(true);
     for (int i = 0; i < RING_SPRITES; ++i) {
         float turn = tour.angle + 360.0f * i / RING_SPRITES;
-        glPushMatrix();
-        glRotatef(turn, 0.0f, 1.0f, 0.0f);
-        glTranslatef(3.5f, 0.0f, 0.0f);
-        glRotatef(-turn, 0.0f, 1.0f, 0.0f);
+        Draw_PushMatrix();
+        Draw_Rotate(turn, 0.0f, 1.0f, 0.0f);
+        Draw_Translate(3.5f, 0.0f, 0.0f);
+        Draw_Rotate(-turn, 0.0f, 1.0f, 0.0f);
         Sprite_Draw3D(tour.sprite, _Tour_Frame(i), vrx::Centered, vrx::Centered, 1.5f, _Tour_Colour(i));
-        glPopMatrix();
+        Draw_PopMatrix();
     }
     vrel_glSetTransparency(false);
 }

@@ -29,14 +29,14 @@ void Show::Draw()
     glClearColor(0.1f * flash, 0.2f * flash, 0.5f * flash, 1.0f);
     vrel_glClear(GL_COLOR_BUFFER_BIT);
     vrel_InitOrthoProjection();
-    glPushMatrix();
-    glTranslatef(320.0f, 240.0f, 0.0f);
-    glRotatef(SyncPlayer_Float(spin), 0.0f, 0.0f, 1.0f);
+    Draw_PushMatrix();
+    Draw_Translate(320.0f, 240.0f, 0.0f);
+    Draw_Rotate(SyncPlayer_Float(spin), 0.0f, 0.0f, 1.0f);
     float size = SyncPlayer_Float(::size);
-    glScalef(size, size, 1.0f);
-    glColor3f(1.0f, 0.85f, 0.3f);
+    Draw_Scale(size, size, 1.0f);
+    Draw_Color3f(1.0f, 0.85f, 0.3f);
     Mesh_DrawStarBorder(5, 0.15f, 1.0f, 0.5f);
-    glPopMatrix();
+    Draw_PopMatrix();
     DrawText(8, 470, "new show: Escape quits", 0xFFFFFFFF);
 }
 

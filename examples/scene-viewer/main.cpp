@@ -47,11 +47,11 @@ static void _Viewer_PrepareNode(Node* node)
 // Bounds of every vertex as drawn: each node's matrix read back while walking as Scene_DrawNode does.
 static void _Viewer_Bounds(Node* node, vec3* low, vec3* high)
 {
-    glPushMatrix();
+    Draw_PushMatrix();
     Node_ApplyTransform(node);
     if (node->mesh != nullptr) {
         float m[16];
-        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        Draw_GetMatrix(DrawModelView, m);
         for (u32 e = 0; e < node->mesh->indexCount; ++e) {
             const float* p = node->mesh->positions + node->mesh->indices[e] * 3;
             float world[3];
@@ -61,14 +61,14 @@ static void _Viewer_Bounds(Node* node, vec3* low, vec3* high)
         }
     }
     for (Node* child : node->children) _Viewer_Bounds(child, low, high);
-    glPopMatrix();
+    Draw_PopMatrix();
 }
 
 static void _Viewer_Frame()
 {
     vec3 low = {FLT_MAX, FLT_MAX, FLT_MAX}, high = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Draw_MatrixMode(DrawModelView);
+    Draw_LoadIdentity();
     _Viewer_Bounds(viewer.scene->rootNode, &low, &high);
     if (low.x > high.x) return; // nothing to frame: no meshes
     viewer.centre = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
@@ -135,12 +135,12 @@ static void draw()
     float distance = viewer.radius * 2.6f;
     vrel_InitPerspectiveProjection(45.0f, distance * 0.05f, distance * 4.0f);
     vrel_InitCamera({0.0f, viewer.radius * 0.4f, distance}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
-    glRotatef(viewer.angle, 0.0f, 1.0f, 0.0f);
-    glTranslatef(-viewer.centre.x, -viewer.centre.y, -viewer.centre.z);
-    glEnable(GL_DEPTH_TEST);
-    glColor3f(1.0f, 1.0f, 1.0f);
+    Draw_Rotate(viewer.angle, 0.0f, 1.0f, 0.0f);
+    Draw_Translate(-viewer.centre.x, -viewer.centre.y, -viewer.centre.z);
+    Draw_SetDepthTest(true);
+    Draw_Color3f(1.0f, 1.0f, 1.0f);
     Scene_Draw(viewer.scene);
-    glDisable(GL_DEPTH_TEST);
+    Draw_SetDepthTest(false);
 
     vrel_InitOrthoProjection();
     Menu_SetActive(viewer.menu);

@@ -52,17 +52,33 @@ void Draw_Vertex3f(float x, float y, float z);
 void Draw_Vertex2f(float x, float y);
 void Draw_End();
 
-// Indexed arrays: count indices into positions (x y z each) and, where not null, colours (r g b a),
-// texture coordinates (s t) and normals (x y z); the current attribute stands in for a missing array.
+// Indexed arrays: count indices into positions (x y z each) and, where not null, colours (r g b a,
+// or r g b with colourComponents 3), texture coordinates (s t) and normals (x y z); the current
+// attribute stands in for a missing array and is left as it was. Every index must lie in the arrays.
 struct DrawArrays {
     const float* positions;
     const float* colours;
     const float* texCoords;
     const float* normals;
+    int colourComponents = 4;
 };
 void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u32* indices, int count);
+void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u16* indices, int count);
 
 // State: a change flushes the batch first, and only when it changes something.
+struct DrawState {
+    u32 texture = 0;
+    bool blend = false;
+    unsigned blendSource = 0x0302, blendDestination = 0x0303; // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
+    bool depthTest = false, depthMask = true;
+    bool alphaTest = false;
+    float alphaThreshold = 0.0f;
+    DrawShading shading = DrawSmooth;
+    float pointSize = 1.0f;
+};
+const DrawState& Draw_GetState();
+DrawMatrixMode Draw_GetMatrixMode();
+void Draw_GetColour(float out[4]); // the current colour
 void Draw_BindTexture(u32 texture);                 // a GL texture name; 0 draws untextured
 void Draw_SetBlend(bool enabled);                   // source alpha, one minus source alpha unless set below
 void Draw_SetBlendFunc(unsigned source, unsigned destination);
@@ -77,3 +93,8 @@ void Draw_Flush();
 void Draw_EndFrame();              // flushes, and starts counting the next frame's draw calls
 int Draw_CallsThisFrame();         // draw calls since the last Draw_EndFrame
 int Draw_CallsLastFrame();
+
+// What is batched and not yet drawn, for tools and tests: the vertices as points, line ends or
+// triangle corners, in clip space (x y z w).
+int Draw_BatchedVertexCount();
+void Draw_GetBatchedPosition(int vertex, float out[4]);

@@ -2,7 +2,8 @@
 //
 // Texture v = 0 is the bottom of the picture (PNG texels are stored bottom row first), so a quad from
 // (x0, y0) to (x1, y1) with x0 < x1 and y0 < y1 in the y-up 2D view shows the picture upright.
-// Drawing leaves GL_TEXTURE_2D disabled and texture 0 bound; blending is the caller's (vrel_glSetTransparency).
+// Grey pictures become RGBA textures (grey in red, green and blue). Drawing goes through the drawing
+// layer (vrel-draw.h) and leaves its texture at 0; blending is the caller's (vrel_glSetTransparency).
 #pragma once
 #include <string>
 #include <vector>

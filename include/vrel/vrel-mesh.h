@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-types.h"
 
 enum MeshFlags : unsigned int {
@@ -35,9 +36,9 @@ struct Mesh {
 void Mesh_Init(Mesh* mesh, size_t vertexCount, size_t indexCount, unsigned int flags);
 
 // Drawing
-void Mesh_SetupVertexArrays(Mesh* mesh); // enables the client arrays the mesh has, disables the others
-void Mesh_DrawElements(Mesh* mesh);      // GL_TRIANGLES from the index array
-void Mesh_DrawPoints(Mesh* mesh);        // GL_POINTS; only the position array stays enabled
+DrawArrays Mesh_GetDrawArrays(const Mesh* mesh); // the arrays the mesh has, for Draw_Elements
+void Mesh_DrawElements(Mesh* mesh);      // triangles from the index array, with the arrays the mesh has
+void Mesh_DrawPoints(Mesh* mesh);        // points at the indexed positions, in the current colour
 void Mesh_DrawLines(Mesh* mesh);         // every triangle's outline, immediate mode
 void Mesh_DrawNormals(Mesh* mesh);       // a line from each element's vertex along its normal
 

@@ -72,18 +72,6 @@ struct Vertex {
     float normal[3];
 };
 
-// What a batch is drawn with: a change of any of it draws the batch first.
-struct DrawState {
-    u32 texture = 0;
-    bool blend = false;
-    unsigned blendSource = GL_SRC_ALPHA, blendDestination = GL_ONE_MINUS_SRC_ALPHA;
-    bool depthTest = false, depthMask = true;
-    bool alphaTest = false;
-    float alphaThreshold = 0.0f;
-    DrawShading shading = DrawSmooth;
-    float pointSize = 1.0f;
-};
-
 enum PrimitiveClass { ClassPoints, ClassLines, ClassTriangles };
 
 struct DrawLayer {
@@ -132,6 +120,7 @@ static const Matrix& _Draw_Combined()
 // Matrix calls
 
 void Draw_MatrixMode(DrawMatrixMode mode) { layer.mode = mode; }
+DrawMatrixMode Draw_GetMatrixMode() { return layer.mode; }
 void Draw_LoadIdentity() { _Draw_SetTop(_Matrix_Identity()); }
 void Draw_LoadMatrix(const float matrix[16]) { _Draw_SetTop(_Matrix_FromColumns(matrix)); }
 void Draw_MultMatrix(const float matrix[16]) { _Draw_SetTop(_Matrix_Multiply(_Draw_Top(), _Matrix_FromColumns(matrix))); }
@@ -421,6 +410,14 @@ void Draw_EndFrame()
 int Draw_CallsThisFrame() { return layer.callsThisFrame; }
 int Draw_CallsLastFrame() { return layer.callsLastFrame; }
 
+int Draw_BatchedVertexCount() { return static_cast<int>(layer.batch.size()); }
+
+void Draw_GetBatchedPosition(int vertex, float out[4])
+{
+    if (vertex < 0 || vertex >= Draw_BatchedVertexCount()) return;
+    memcpy(out, layer.batch[static_cast<size_t>(vertex)].position, sizeof(float) * 4);
+}
+
 // ---------------------------------------------------------------------------------------------
 // State calls
 
@@ -430,6 +427,8 @@ template <typename T> static void _Draw_Change(T DrawState::*field, T value)
     Draw_Flush();
     layer.state.*field = value;
 }
+
+const DrawState& Draw_GetState() { return layer.state; }
 
 void Draw_BindTexture(u32 texture) { _Draw_Change(&DrawState::texture, texture); }
 void Draw_SetBlend(bool enabled) { _Draw_Change(&DrawState::blend, enabled); }
@@ -520,6 +519,7 @@ void Draw_Color4f(float r, float g, float b, float a)
     colour[0] = r, colour[1] = g, colour[2] = b, colour[3] = a;
 }
 void Draw_Color3f(float r, float g, float b) { Draw_Color4f(r, g, b, 1.0f); }
+void Draw_GetColour(float out[4]) { memcpy(out, layer.current.colour, sizeof(float) * 4); }
 void Draw_TexCoord2f(float s, float t) { layer.current.texCoord[0] = s, layer.current.texCoord[1] = t; }
 void Draw_Normal3f(float x, float y, float z)
 {
@@ -551,15 +551,20 @@ void Draw_End()
     _Draw_Record(layer.primitive, layer.primitiveVertices);
 }
 
-void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u32* indices, int count)
+template <typename Index>
+static void _Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const Index* indices, int count)
 {
     if (arrays.positions == nullptr || indices == nullptr || count <= 0) return;
     Vertex saved = layer.current;
+    int colourSize = arrays.colourComponents == 3 ? 3 : 4;
     std::vector<Vertex> vertices;
     vertices.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        u32 at = indices[i];
-        if (arrays.colours) memcpy(layer.current.colour, arrays.colours + at * 4, sizeof(float) * 4);
+        size_t at = indices[i];
+        if (arrays.colours) {
+            memcpy(layer.current.colour, arrays.colours + at * colourSize, sizeof(float) * colourSize);
+            if (colourSize == 3) layer.current.colour[3] = 1.0f;
+        }
         if (arrays.texCoords) memcpy(layer.current.texCoord, arrays.texCoords + at * 2, sizeof(float) * 2);
         if (arrays.normals) memcpy(layer.current.normal, arrays.normals + at * 3, sizeof(float) * 3);
         const float position[4] = {arrays.positions[at * 3], arrays.positions[at * 3 + 1], arrays.positions[at * 3 + 2], 1.0f};
@@ -567,4 +572,14 @@ void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u32*
     }
     layer.current = saved;
     _Draw_Record(primitive, vertices);
+}
+
+void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u32* indices, int count)
+{
+    _Draw_Elements(primitive, arrays, indices, count);
+}
+
+void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u16* indices, int count)
+{
+    _Draw_Elements(primitive, arrays, indices, count);
 }

@@ -1,18 +1,17 @@
 // Untextured 2D shapes in logical screen units, and DrawText with the debug font.
 #include "vrel/vrel-draw2d.h"
 
-#include <GL/gl.h>
-
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-font.h"
 #include "vrel/vrel-util.h"
 
 static void _Draw2D_SetColour(u32 colour)
 {
     Color4f c = ColorToFloats(colour);
-    glColor3f(c.red, c.green, c.blue);
+    Draw_Color3f(c.red, c.green, c.blue);
 }
 
-static void _Draw2D_Vertex(s16 x, s16 y) { glVertex2f(static_cast<float>(x), static_cast<float>(y)); }
+static void _Draw2D_Vertex(s16 x, s16 y) { Draw_Vertex2f(static_cast<float>(x), static_cast<float>(y)); }
 
 // The rectangle's corners in the order (x0, y0), (x0, y1), (x1, y1), (x1, y0).
 static void _Draw2D_RectangleCorners(s16 x0, s16 y0, s16 x1, s16 y1)
@@ -26,37 +25,37 @@ static void _Draw2D_RectangleCorners(s16 x0, s16 y0, s16 x1, s16 y1)
 void DrawLine(s16 x0, s16 y0, s16 x1, s16 y1, u32 colour)
 {
     _Draw2D_SetColour(colour);
-    glBegin(GL_LINES);
+    Draw_Begin(DrawLines);
     _Draw2D_Vertex(x0, y0);
     _Draw2D_Vertex(x1, y1);
-    glEnd();
+    Draw_End();
 }
 
 void DrawRectangle(s16 x0, s16 y0, s16 x1, s16 y1, u32 colour)
 {
     _Draw2D_SetColour(colour);
-    glBegin(GL_QUADS);
+    Draw_Begin(DrawQuads);
     _Draw2D_RectangleCorners(x0, y0, x1, y1);
-    glEnd();
+    Draw_End();
 }
 
 void DrawRectangleLines(s16 x0, s16 y0, s16 x1, s16 y1, u32 colour)
 {
     _Draw2D_SetColour(colour); // before the loop: every corner then carries the same attributes
-    glBegin(GL_LINE_LOOP);
+    Draw_Begin(DrawLineLoop);
     _Draw2D_RectangleCorners(x0, y0, x1, y1);
-    glEnd();
+    Draw_End();
 }
 
 void DrawQuad(s16 x0, s16 y0, s16 x1, s16 y1, s16 x2, s16 y2, s16 x3, s16 y3, u32 colour)
 {
     _Draw2D_SetColour(colour);
-    glBegin(GL_QUADS);
+    Draw_Begin(DrawQuads);
     _Draw2D_Vertex(x0, y0);
     _Draw2D_Vertex(x1, y1);
     _Draw2D_Vertex(x2, y2);
     _Draw2D_Vertex(x3, y3);
-    glEnd();
+    Draw_End();
 }
 
 void DrawText(s16 x, s16 y, const char* text, u32 colour)

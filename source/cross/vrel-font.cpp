@@ -1,14 +1,13 @@
 // Bitmap fonts: glyph coordinates cut from a cell grid, and text drawn as textured quads.
 #include "vrel/vrel-font.h"
 
-#include <GL/gl.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "vrel/vrel-assert.h"
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-log.h"
 #include "vrel/vrel-memory.h"
 
@@ -236,21 +235,18 @@ static void _Font_Align(const Font* font, float size, int byteCount, vrx::Alignm
 
 static void _Font_BeginQuads(const Font* font, u32 colour)
 {
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.3f);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, font->image->textureName);
+    Draw_SetAlphaTest(true, 0.3f);
+    Draw_BindTexture(font->image->textureName);
     Color4f c = ColorToFloats(colour);
-    glColor3f(c.red, c.green, c.blue); // before the quads: every corner then carries the same attributes
-    glBegin(GL_QUADS);
+    Draw_Color3f(c.red, c.green, c.blue);
+    Draw_Begin(DrawQuads);
 }
 
 static void _Font_EndQuads()
 {
-    glEnd();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_TEXTURE_2D);
+    Draw_End();
+    Draw_BindTexture(0);
+    Draw_SetAlphaTest(false, 0.3f);
 }
 
 // One glyph quad with its top-left corner at (x, y); a slot outside the font draws nothing.
@@ -260,14 +256,14 @@ static void _Font_Glyph(const Font* font, int slot, float x, float y, float size
     if (uv == nullptr) return;
     float w = font->aspect * size;
     float u = uv[0], v = uv[1];
-    glTexCoord2f(u, v);
-    glVertex3f(x, y - size, 0.0f);
-    glTexCoord2f(u + font->glyphWidth, v);
-    glVertex3f(x + w, y - size, 0.0f);
-    glTexCoord2f(u + font->glyphWidth, v + font->glyphHeight);
-    glVertex3f(x + w, y, 0.0f);
-    glTexCoord2f(u, v + font->glyphHeight);
-    glVertex3f(x, y, 0.0f);
+    Draw_TexCoord2f(u, v);
+    Draw_Vertex3f(x, y - size, 0.0f);
+    Draw_TexCoord2f(u + font->glyphWidth, v);
+    Draw_Vertex3f(x + w, y - size, 0.0f);
+    Draw_TexCoord2f(u + font->glyphWidth, v + font->glyphHeight);
+    Draw_Vertex3f(x + w, y, 0.0f);
+    Draw_TexCoord2f(u, v + font->glyphHeight);
+    Draw_Vertex3f(x, y, 0.0f);
 }
 
 void Font_PrintAligned(Font* font, u32 colour, float x, float y, float size, vrx::AlignmentModes alignX,

@@ -1,38 +1,62 @@
 // Images: textures from PNG pictures or the checkerboard, drawn as textured quads.
 #include "vrel/vrel-image.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
+#endif
+
+#include <vector>
 
 #include "vrel/vrel-assert.h"
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-log.h"
 
 static const char* const SOURCE_PATH = "source/cross/vrel-image";
 static const int CHECKER_SIZE = 8;
-#ifdef __EMSCRIPTEN__
-static const GLint IMAGE_WRAP = GL_CLAMP_TO_EDGE; // a browser's GL has no GL_CLAMP (nor its border colour)
-#else
-static const GLint IMAGE_WRAP = GL_CLAMP;
-#endif
 
-// Creates, binds and fills a texture from tightly packed texels; the texture stays bound.
-static u32 _Image_UploadTexture(int width, int height, unsigned format, const void* texels,
-                                unsigned filter)
+static bool _Image_IsMipmapFilter(unsigned filter) { return filter != GL_NEAREST && filter != GL_LINEAR; }
+
+// Creates, binds and fills a texture from tightly packed RGB or RGBA texels; the texture stays bound.
+// Edges clamp to their own texels; a mipmap filter gets its mipmaps made here.
+static u32 _Image_UploadTexture(int width, int height, unsigned format, const void* texels, unsigned filter)
 {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, IMAGE_WRAP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, IMAGE_WRAP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _Image_IsMipmapFilter(filter) ? GL_LINEAR : static_cast<GLint>(filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLint savedAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows are packed without padding
-    // The internal format is named, not counted: the texels' own format keeps their components, and
-    // a browser's GL takes no component counts.
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, texels);
+    GLint internalFormat = format == GL_RGB ? GL_RGB8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, texels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
+    if (_Image_IsMipmapFilter(filter)) glGenerateMipmap(GL_TEXTURE_2D);
     return name;
+}
+
+// Grey and grey-with-alpha pictures as RGBA (grey in red, green and blue), since OpenGL's core
+// profile has no luminance textures; other formats are uploaded as they are.
+static u32 _Image_UploadPNG(PNGFile* png, unsigned filter)
+{
+    unsigned format = PNG_GetGLFormat(png);
+    if (format != GL_LUMINANCE && format != GL_LUMINANCE_ALPHA)
+        return _Image_UploadTexture(png->width, png->height, format, PNG_GetTexels(png), filter);
+    size_t texelCount = static_cast<size_t>(png->width) * static_cast<size_t>(png->height);
+    size_t step = format == GL_LUMINANCE ? 1 : 2;
+    const u8* grey = PNG_GetTexels(png);
+    std::vector<u8> rgba(texelCount * 4);
+    for (size_t i = 0; i < texelCount; ++i) {
+        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = grey[i * step];
+        rgba[i * 4 + 3] = step == 2 ? grey[i * step + 1] : 255;
+    }
+    return _Image_UploadTexture(png->width, png->height, GL_RGBA, rgba.data(), filter);
 }
 
 static Image* _Image_Create(u32 textureName, int width, int height, int formatTag)
@@ -69,8 +93,7 @@ Image* Image_LoadPNG(PNGFile* png, vrx::TextureFilterModes filter)
         VREL_ASSERT_FAIL(SOURCE_PATH, "Image_LoadPNG got nullptr for png\n");
         return Image_GenerateCheckerBoard();
     }
-    u32 name = _Image_UploadTexture(png->width, png->height, PNG_GetGLFormat(png),
-                                    PNG_GetTexels(png), vrx::TextureFilterToGLFilter(filter));
+    u32 name = _Image_UploadPNG(png, vrx::TextureFilterToGLFilter(filter));
     return _Image_Create(name, png->width, png->height, 0);
 }
 
@@ -114,6 +137,7 @@ bool Image_Reload(const LoadedImage& loaded)
     Image_SetGLName(image, fresh->textureName, fresh->width, fresh->height, fresh->formatTag);
     Image_SetTint(image, tint[0], tint[1], tint[2]);
     delete fresh;
+    Draw_Flush(); // what is batched with the old texture is drawn before it goes
     glDeleteTextures(1, &old);
     return true;
 }
@@ -136,32 +160,28 @@ void Image_SetTint(Image* image, float red, float green, float blue)
 
 static void _Image_Begin(const Image* image)
 {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, image->textureName);
-    // The colour is set before the quad, so that every corner carries the same attributes (a colour
-    // given to the first corner alone draws nothing in a browser's GL emulation).
-    glColor3f(image->tint[0], image->tint[1], image->tint[2]);
-    glBegin(GL_QUADS);
+    Draw_BindTexture(image->textureName);
+    Draw_Color3f(image->tint[0], image->tint[1], image->tint[2]);
+    Draw_Begin(DrawQuads);
 }
 
 static void _Image_End()
 {
-    glEnd();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
+    Draw_End();
+    Draw_BindTexture(0);
 }
 
 void Image_Draw2DAbsolute(Image* image, s16 x0, s16 y0, s16 x1, s16 y1)
 {
     _Image_Begin(image);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(x0, y0);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(x1, y0);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(x1, y1);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(x0, y1);
+    Draw_TexCoord2f(0.0f, 0.0f);
+    Draw_Vertex2f(x0, y0);
+    Draw_TexCoord2f(1.0f, 0.0f);
+    Draw_Vertex2f(x1, y0);
+    Draw_TexCoord2f(1.0f, 1.0f);
+    Draw_Vertex2f(x1, y1);
+    Draw_TexCoord2f(0.0f, 1.0f);
+    Draw_Vertex2f(x0, y1);
     _Image_End();
 }
 
@@ -190,13 +210,13 @@ void Image_Draw3D(Image* image, vrx::AlignmentModes alignX, vrx::AlignmentModes 
     float halfWidth = a * halfHeight;
     float dy = alignY == vrx::Centered ? halfHeight : alignY == vrx::JustifyEnd ? scale : 0.0f;
     _Image_Begin(image);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(dx - halfWidth, dy - halfHeight, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(dx + halfWidth, dy - halfHeight, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(dx + halfWidth, dy + halfHeight, 0.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(dx - halfWidth, dy + halfHeight, 0.0f);
+    Draw_TexCoord2f(0.0f, 0.0f);
+    Draw_Vertex3f(dx - halfWidth, dy - halfHeight, 0.0f);
+    Draw_TexCoord2f(1.0f, 0.0f);
+    Draw_Vertex3f(dx + halfWidth, dy - halfHeight, 0.0f);
+    Draw_TexCoord2f(1.0f, 1.0f);
+    Draw_Vertex3f(dx + halfWidth, dy + halfHeight, 0.0f);
+    Draw_TexCoord2f(0.0f, 1.0f);
+    Draw_Vertex3f(dx - halfWidth, dy + halfHeight, 0.0f);
     _Image_End();
 }

@@ -1,12 +1,11 @@
 // Meshes: allocation, client vertex arrays, drawing, lookups, sequential building, matcap coordinates.
 #include "vrel/vrel-mesh.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-log.h"
 
 static const size_t MESH_MAX_INDICES = 0x7FFFFFFF;
@@ -64,13 +63,6 @@ static bool _Mesh_LastAdded(const Mesh* mesh, const float* array, size_t* vertex
     return true;
 }
 
-static void _Mesh_SetClientArray(GLenum array, bool present)
-{
-    if (present)
-        glEnableClientState(array);
-    else
-        glDisableClientState(array);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Allocation and drawing
@@ -95,62 +87,49 @@ void Mesh_Init(Mesh* mesh, size_t vertexCount, size_t indexCount, unsigned int f
     if (flags & MeshFlagColors) mesh->colors = new float[vertexCount * 3];
 }
 
-void Mesh_SetupVertexArrays(Mesh* mesh)
+DrawArrays Mesh_GetDrawArrays(const Mesh* mesh)
 {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, mesh->positions);
-    _Mesh_SetClientArray(GL_NORMAL_ARRAY, mesh->normals != nullptr);
-    if (mesh->normals) glNormalPointer(GL_FLOAT, 0, mesh->normals);
-    _Mesh_SetClientArray(GL_TEXTURE_COORD_ARRAY, mesh->uvs != nullptr);
-    if (mesh->uvs) glTexCoordPointer(2, GL_FLOAT, 0, mesh->uvs);
-    _Mesh_SetClientArray(GL_COLOR_ARRAY, mesh->colors != nullptr);
-    if (mesh->colors) glColorPointer(3, GL_FLOAT, 0, mesh->colors);
+    DrawArrays arrays = {mesh->positions, mesh->colors, mesh->uvs, mesh->normals};
+    arrays.colourComponents = 3;
+    return arrays;
 }
 
 void Mesh_DrawElements(Mesh* mesh)
 {
-    Mesh_SetupVertexArrays(mesh);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh->indexCount), GL_UNSIGNED_SHORT, mesh->indices);
+    Draw_Elements(DrawTriangles, Mesh_GetDrawArrays(mesh), mesh->indices, static_cast<int>(mesh->indexCount));
 }
 
 void Mesh_DrawPoints(Mesh* mesh)
 {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, mesh->positions);
-    // Arrays another mesh left enabled would be read with this mesh's indices.
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDrawElements(GL_POINTS, static_cast<GLsizei>(mesh->indexCount), GL_UNSIGNED_SHORT, mesh->indices);
+    DrawArrays positionsOnly = {mesh->positions, nullptr, nullptr, nullptr};
+    Draw_Elements(DrawPoints, positionsOnly, mesh->indices, static_cast<int>(mesh->indexCount));
 }
 
 void Mesh_DrawLines(Mesh* mesh)
 {
-    glDisableClientState(GL_VERTEX_ARRAY);
     for (u32 e = 0; e < mesh->indexCount; e += 3) {
         vec3 a = Mesh_GetPosition(mesh, static_cast<int>(e));
         vec3 b = Mesh_GetPosition(mesh, static_cast<int>(e + 1));
         vec3 c = Mesh_GetPosition(mesh, static_cast<int>(e + 2));
-        glBegin(GL_LINE_LOOP);
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
-        glVertex3f(c.x, c.y, c.z);
-        glEnd();
+        Draw_Begin(DrawLineLoop);
+        Draw_Vertex3f(a.x, a.y, a.z);
+        Draw_Vertex3f(b.x, b.y, b.z);
+        Draw_Vertex3f(c.x, c.y, c.z);
+        Draw_End();
     }
 }
 
 void Mesh_DrawNormals(Mesh* mesh)
 {
     if (mesh->normals == nullptr) return;
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glBegin(GL_LINES);
+    Draw_Begin(DrawLines);
     for (u32 e = 0; e < mesh->indexCount; ++e) {
         vec3 n = Mesh_GetNormal(mesh, static_cast<int>(e));
         vec3 p = Mesh_GetPosition(mesh, static_cast<int>(e));
-        glVertex3f(p.x, p.y, p.z);
-        glVertex3f(p.x + n.x, p.y + n.y, p.z + n.z);
+        Draw_Vertex3f(p.x, p.y, p.z);
+        Draw_Vertex3f(p.x + n.x, p.y + n.y, p.z + n.z);
     }
-    glEnd();
+    Draw_End();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // The scene graph's elements: transforms, materials and nodes, and how one node is drawn.
 #include "vrel/vrel-node.h"
 
-#include <GL/gl.h>
-
 #include <cstring>
+
+#include "vrel/vrel-draw.h"
 
 static const vec3 ZERO = {0.0f, 0.0f, 0.0f};
 static const vec3 UNIT = {1.0f, 1.0f, 1.0f};
@@ -48,8 +48,7 @@ Material* Material_Load(const char* name, Image* texture, int type)
 
 void Material_Apply(Material* material)
 {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, material->texture != nullptr ? material->texture->textureName : 0);
+    Draw_BindTexture(material->texture != nullptr ? material->texture->textureName : 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -106,11 +105,11 @@ static void _Node_InverseTranspose(const float m[4][4], float result[4][4])
 void Node_ApplyTransform(const Node* node)
 {
     const Transform* t = node->transform;
-    glTranslatef(t->position.x, t->position.y, t->position.z);
-    glRotatef(t->rotation.x, 1.0f, 0.0f, 0.0f);
-    glRotatef(t->rotation.y, 0.0f, 1.0f, 0.0f);
-    glRotatef(t->rotation.z, 0.0f, 0.0f, 1.0f);
-    glScalef(t->scale.x, t->scale.y, t->scale.z);
+    Draw_Translate(t->position.x, t->position.y, t->position.z);
+    Draw_Rotate(t->rotation.x, 1.0f, 0.0f, 0.0f);
+    Draw_Rotate(t->rotation.y, 0.0f, 1.0f, 0.0f);
+    Draw_Rotate(t->rotation.z, 0.0f, 0.0f, 1.0f);
+    Draw_Scale(t->scale.x, t->scale.y, t->scale.z);
 }
 
 void Node_Draw(Node* node)
@@ -121,7 +120,7 @@ void Node_Draw(Node* node)
         Material_Apply(node->material);
         if (node->material->type == MaterialTypeMatcap) {
             float modelView[4][4], normalMatrix[4][4];
-            glGetFloatv(GL_MODELVIEW_MATRIX, &modelView[0][0]);
+            Draw_GetMatrix(DrawModelView, &modelView[0][0]);
             _Node_InverseTranspose(modelView, normalMatrix);
             Mesh_CalculateMatcapUVs(node->mesh, modelView, normalMatrix);
         }

@@ -1,67 +1,54 @@
-// View set-up, state switches and immediate-mode wrappers over fixed-function OpenGL and GLU.
+// View set-up, state switches and immediate-mode wrappers, over the drawing layer.
 #include "vrel/vrel-opengl.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
-
 
 #include "vrel/vrel-draw.h"
 #include "vrel/vrel-system.h"
 
 void vrel_InitOrthoProjection()
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, static_cast<double>(vrel_GetScreenWidth()), 0.0, static_cast<double>(vrel_GetScreenHeight()));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Draw_MatrixMode(DrawProjection);
+    Draw_LoadIdentity();
+    Draw_Ortho(0.0f, static_cast<float>(vrel_GetScreenWidth()), 0.0f, static_cast<float>(vrel_GetScreenHeight()), -1.0f, 1.0f);
+    Draw_MatrixMode(DrawModelView);
+    Draw_LoadIdentity();
     // Shifts vertices onto pixel centres so 2D lines and edges land on whole pixels.
-    glTranslatef(0.375f, 0.375f, 0.0f);
+    Draw_Translate(0.375f, 0.375f, 0.0f);
 }
 
 void vrel_InitPerspectiveProjection(float fovY, float zNear, float zFar)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(static_cast<double>(fovY), static_cast<double>(vrel_GetAspectRatio()), static_cast<double>(zNear),
-                   static_cast<double>(zFar));
+    Draw_MatrixMode(DrawProjection);
+    Draw_LoadIdentity();
+    Draw_Perspective(fovY, vrel_GetAspectRatio(), zNear, zFar);
 }
 
 void vrel_InitCamera(vec3 eye, vec3 target, vec3 up)
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-#ifdef __EMSCRIPTEN__
-    // The browser's GLU (emscripten 3.1.6) hands gluLookAt's arguments to its matrix library in the
-    // wrong order and leaves the matrix as it was: the drawing layer's look-at, the same view, instead.
-    float view[16];
     Draw_MatrixMode(DrawModelView);
     Draw_LoadIdentity();
     Draw_LookAt(eye, target, up);
-    Draw_GetMatrix(DrawModelView, view);
-    glLoadMatrixf(view);
-#else
-    gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
-#endif
 }
 
-void vrel_glClear(unsigned mask) { glClear(mask); }
+void vrel_glClear(unsigned mask)
+{
+    Draw_Flush(); // what was drawn before the clear is drawn first
+    glClear(mask);
+}
 
 void vrel_glSetTransparency(bool enabled)
 {
-    if (enabled)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Draw_SetBlend(enabled);
+    Draw_SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void vrel_glSetAlphaTest(bool enabled) { glAlphaFunc(enabled ? GL_GEQUAL : GL_ALWAYS, 0.5f); }
+void vrel_glSetAlphaTest(bool enabled) { Draw_SetAlphaTest(enabled, 0.5f); }
 
-void vrel_glColor4f(Color4f c) { glColor4f(c.red, c.green, c.blue, c.alpha); }
-void vrel_glColor4fa(Color4f c, float alpha) { glColor4f(c.red, c.green, c.blue, alpha); }
-void vrel_glVertexV3F(vec3 v) { glVertex3f(v.x, v.y, v.z); }
-void vrel_glVertexV3F_xy(vec3 v) { glVertex2f(v.x, v.y); }
+void vrel_glColor4f(Color4f c) { Draw_Color4f(c.red, c.green, c.blue, c.alpha); }
+void vrel_glColor4fa(Color4f c, float alpha) { Draw_Color4f(c.red, c.green, c.blue, alpha); }
+void vrel_glVertexV3F(vec3 v) { Draw_Vertex3f(v.x, v.y, v.z); }
+void vrel_glVertexV3F_xy(vec3 v) { Draw_Vertex2f(v.x, v.y); }
 
 void vrel_glTriangleV3F(vec3 a, vec3 b, vec3 c)
 {

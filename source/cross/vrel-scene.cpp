@@ -1,11 +1,10 @@
 // The scene container: the node tree and its materials, drawing, lookups and the root walks.
 #include "vrel/vrel-scene.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstring>
 
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-log.h"
 #include "vrel/vrel-util.h"
 
@@ -181,17 +180,16 @@ bool Scene_GetNodeModelMatrix(Scene* scene, Node* node, float matrix[4][4])
 
 void Scene_DrawNode(Node* node)
 {
-    glPushMatrix();
+    Draw_PushMatrix();
     Node_Draw(node);
     for (Node* child : node->children) Scene_DrawNode(child);
-    glPopMatrix();
+    Draw_PopMatrix();
 }
 
 void Scene_Draw(Scene* scene)
 {
     if (scene->rootNode != nullptr) Scene_DrawNode(scene->rootNode);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
+    Draw_BindTexture(0);
 }
 
 void _Scene_DebugDrawNode(Node* node, short depth, short* counter, unsigned int flags)

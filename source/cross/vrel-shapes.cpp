@@ -1,6 +1,4 @@
 // Procedural meshes: icosahedron, quad, star, and the star border as a mesh and in immediate mode.
-#include <GL/gl.h>
-
 #include <initializer_list>
 
 #include "vrel/vrel-mesh.h"
@@ -142,7 +140,7 @@ Mesh* Mesh_CreateStarBorder(int points, float width, float radius, float sharpne
 
 void Mesh_DrawStarBorder(int points, float width, float radius, float sharpness)
 {
-    glBegin(GL_TRIANGLES);
+    Draw_Begin(DrawTriangles);
     StarAngles angles = points > 0 ? _Star_Angles(points) : StarAngles{0.0f, 0.0f};
     float k = 1.0f - sharpness;
     float outerValley = k * radius;
@@ -159,5 +157,5 @@ void Mesh_DrawStarBorder(int points, float width, float radius, float sharpness)
         vrel_glTriangleV3F_xy(mi, qo, qin);
         vrel_glTriangleV3F_xy(qo, mi, mo);
     }
-    glEnd();
+    Draw_End();
 }

@@ -133,8 +133,8 @@ float vrx::DrawSplashScreen(float deltaSeconds, bool showHoldMessage, float hold
 {
     vrel_glClear(GL_COLOR_BUFFER_BIT);
     vrel_InitOrthoProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Draw_MatrixMode(DrawModelView);
+    Draw_LoadIdentity();
 
     Palette* palette = Palette_GetDefault();
     Font* font = Font_GetDebugFont();

@@ -1,8 +1,7 @@
 // Sprite sheets: one frame of a frame grid drawn as a textured quad, in 2D or in 3D.
 #include "vrel/vrel-sprite.h"
 
-#include <GL/gl.h>
-
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-util.h"
 
 Sprite* Sprite_Load(Font* font)
@@ -38,9 +37,8 @@ static void _Sprite_Quad(Sprite* sprite, char frame, float left, float top, floa
     if (font->image == nullptr) return;
     float width = font->aspect * scale;
     Color4f c = ColorToFloats(colour);
-    glColor3f(c.red, c.green, c.blue);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, font->image->textureName);
+    Draw_Color3f(c.red, c.green, c.blue);
+    Draw_BindTexture(font->image->textureName);
     vec2 uv = _Font_GetTextureCoordinate(font, frame);
     const float corners[4][4] = {
         {uv.x, uv.y, left, top - scale},
@@ -48,17 +46,16 @@ static void _Sprite_Quad(Sprite* sprite, char frame, float left, float top, floa
         {uv.x + font->glyphWidth, uv.y + font->glyphHeight, left + width, top},
         {uv.x, uv.y + font->glyphHeight, left, top},
     };
-    glBegin(GL_QUADS);
+    Draw_Begin(DrawQuads);
     for (const float* corner : corners) {
-        glTexCoord2f(corner[0], corner[1]);
+        Draw_TexCoord2f(corner[0], corner[1]);
         if (plane3D)
-            glVertex3f(corner[2], corner[3], 0.0f);
+            Draw_Vertex3f(corner[2], corner[3], 0.0f);
         else
-            glVertex2f(corner[2], corner[3]);
+            Draw_Vertex2f(corner[2], corner[3]);
     }
-    glEnd();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
+    Draw_End();
+    Draw_BindTexture(0);
 }
 
 void Sprite_Draw2D(Sprite* sprite, char frame, int x, int y, vrx::AlignmentModes alignX, vrx::AlignmentModes alignY,

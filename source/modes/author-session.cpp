@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -338,16 +336,16 @@ static const char* _Author_StretchType(const sync_track* track, double row)
 static void _Author_Backdrop(int rows)
 {
     float bottom = OVERLAY_TOP - rows * OVERLAY_ROW - 2;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
+    Draw_SetDepthTest(false);
+    Draw_BindTexture(0);
     vrel_glSetTransparency(true);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
-    glBegin(GL_QUADS);
-    glVertex2f(OVERLAY_LEFT - 2, OVERLAY_TOP + 2);
-    glVertex2f(OVERLAY_RIGHT, OVERLAY_TOP + 2);
-    glVertex2f(OVERLAY_RIGHT, bottom);
-    glVertex2f(OVERLAY_LEFT - 2, bottom);
-    glEnd();
+    Draw_Color4f(0.0f, 0.0f, 0.0f, 0.6f);
+    Draw_Begin(DrawQuads);
+    Draw_Vertex2f(OVERLAY_LEFT - 2, OVERLAY_TOP + 2);
+    Draw_Vertex2f(OVERLAY_RIGHT, OVERLAY_TOP + 2);
+    Draw_Vertex2f(OVERLAY_RIGHT, bottom);
+    Draw_Vertex2f(OVERLAY_LEFT - 2, bottom);
+    Draw_End();
     vrel_glSetTransparency(false);
 }
 

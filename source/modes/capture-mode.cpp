@@ -20,6 +20,7 @@
 #include "run-modes.h"
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-assert.h"
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-system.h"
 #include "vrel-platform.h"
 
@@ -132,6 +133,7 @@ static bool _Capture_StartShow(const RunOptions& options, const ShowCallbacks& s
     SyncPlayer_HoldRow(true);
     // An init that set its own viewport (as for a 640 x 480 window) is fitted to the frame again.
     vrel_Viewport viewport = vrel_FitViewport(options.width, options.height);
+    Draw_Flush();
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     return true;
 }
@@ -175,6 +177,7 @@ static FrameRange _Capture_Range(const RunOptions& options, double rowsPerSecond
 
 static void _Capture_Read(std::vector<uint8_t>* pixels, int width, int height)
 {
+    Draw_EndFrame();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels->data());
 }

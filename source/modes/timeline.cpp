@@ -1,8 +1,6 @@
 // The author mode's timeline strip: drawing and hit-testing.
 #include "timeline.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -105,13 +103,13 @@ static void _Timeline_ValueRange(Timeline* timeline, const TrackText& track)
 static void _Timeline_Backdrop()
 {
     vrel_glSetTransparency(true);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.72f);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(SCREEN_WIDTH, 0);
-    glVertex2f(SCREEN_WIDTH, TIMELINE_HEIGHT);
-    glVertex2f(0, TIMELINE_HEIGHT);
-    glEnd();
+    Draw_Color4f(0.0f, 0.0f, 0.0f, 0.72f);
+    Draw_Begin(DrawQuads);
+    Draw_Vertex2f(0, 0);
+    Draw_Vertex2f(SCREEN_WIDTH, 0);
+    Draw_Vertex2f(SCREEN_WIDTH, TIMELINE_HEIGHT);
+    Draw_Vertex2f(0, TIMELINE_HEIGHT);
+    Draw_End();
     vrel_glSetTransparency(false);
 }
 
@@ -120,8 +118,8 @@ static void _Timeline_Waveform(const Timeline& timeline, double currentRow)
 {
     if (timeline.envelope.empty()) return;
     float middle = TIMELINE_HEIGHT / 2, half = TIMELINE_HEIGHT / 2 - 4;
-    glColor3ub(WAVE_COLOUR >> 24, (WAVE_COLOUR >> 16) & 0xFF, (WAVE_COLOUR >> 8) & 0xFF);
-    glBegin(GL_LINES);
+    vrel_glColor4fa(ColorToFloats(WAVE_COLOUR), 1.0f);
+    Draw_Begin(DrawLines);
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
         double from = Timeline_Row(timeline, currentRow, static_cast<float>(x)) * timeline.binsPerRow;
         double to = Timeline_Row(timeline, currentRow, static_cast<float>(x + 1)) * timeline.binsPerRow;
@@ -129,10 +127,10 @@ static void _Timeline_Waveform(const Timeline& timeline, double currentRow)
         for (long bin = static_cast<long>(floor(from)); bin < static_cast<long>(ceil(to)); ++bin)
             if (bin >= 0 && bin < static_cast<long>(timeline.envelope.size())) peak = fmaxf(peak, timeline.envelope[bin]);
         if (peak <= 0.0f) continue;
-        glVertex2f(x + 0.5f, middle - peak * half);
-        glVertex2f(x + 0.5f, middle + peak * half);
+        Draw_Vertex2f(x + 0.5f, middle - peak * half);
+        Draw_Vertex2f(x + 0.5f, middle + peak * half);
     }
-    glEnd();
+    Draw_End();
 }
 
 static void _Timeline_Grid(const Timeline& timeline, double currentRow, const SyncTiming& timing)
@@ -166,11 +164,11 @@ static void _Timeline_Scenes(const Timeline& timeline, const TrackText& scene, d
 static void _Timeline_Curve(const Timeline& timeline, const TrackText& track, double currentRow, const std::set<int>& selectedRows)
 {
     sync_track evaluated = {track.name.c_str(), const_cast<track_key*>(track.keys.data()), static_cast<int>(track.keys.size())};
-    glColor3ub(CURVE_COLOUR >> 24, (CURVE_COLOUR >> 16) & 0xFF, (CURVE_COLOUR >> 8) & 0xFF);
-    glBegin(GL_LINE_STRIP);
+    vrel_glColor4fa(ColorToFloats(CURVE_COLOUR), 1.0f);
+    Draw_Begin(DrawLineStrip);
     for (int x = 0; x <= SCREEN_WIDTH; x += 2)
-        glVertex2f(static_cast<float>(x), Timeline_Y(timeline, static_cast<float>(sync_get_val(&evaluated, Timeline_Row(timeline, currentRow, static_cast<float>(x))))));
-    glEnd();
+        Draw_Vertex2f(static_cast<float>(x), Timeline_Y(timeline, static_cast<float>(sync_get_val(&evaluated, Timeline_Row(timeline, currentRow, static_cast<float>(x))))));
+    Draw_End();
     for (const track_key& key : track.keys) {
         float x = Timeline_X(timeline, currentRow, key.row), y = Timeline_Y(timeline, key.value);
         if (x < -4 || x > SCREEN_WIDTH + 4) continue;
@@ -185,8 +183,8 @@ void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* 
                    const std::set<int>& selectedRows)
 {
     if (!timeline->visible) return;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
+    Draw_SetDepthTest(false);
+    Draw_BindTexture(0);
     _Timeline_Backdrop();
     _Timeline_Waveform(*timeline, currentRow);
     _Timeline_Grid(*timeline, currentRow, timing);

@@ -19,8 +19,10 @@
 
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -39,6 +41,7 @@
 
 #include "pc/pc-glut-input.h"
 #include "vrel/vrel-assert.h"
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-log.h"
 #include "vrel/vrel-splash.h"
 
@@ -174,6 +177,7 @@ static void _Platform_EndTick()
 
 static void _Platform_Present()
 {
+    Draw_EndFrame();
     glFlush();
     glutSwapBuffers();
 }
@@ -234,6 +238,34 @@ static void RenderSplash()
     _Platform_Present();
 }
 
+static std::string windowTitle; // "" until the program sets one: its own name
+static bool windowOpen = false;
+
+// The program's name (its file's), for a window whose program gave it no title.
+static std::string _Platform_WindowTitle()
+{
+    if (!windowTitle.empty()) return windowTitle;
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) return "vrel";
+    std::string path(self, static_cast<size_t>(length));
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+#ifndef __EMSCRIPTEN__
+// GLUT's fatal errors (no display, no context of the version asked for) end the program with status
+// 1, told in words a show's user can act on.
+static void _Platform_GlutFailed(const char* format, va_list arguments)
+{
+    fprintf(stderr, "%s: ", _Platform_WindowTitle().c_str());
+    vfprintf(stderr, format, arguments);
+    fprintf(stderr, "\n");
+    if (strstr(format, "context") != nullptr)
+        fprintf(stderr, "this show draws with OpenGL 3.3 (core profile), which this machine's OpenGL driver does not offer\n");
+    exit(1);
+}
+#endif
+
 // GLUT needs an argument list even when the program's own is not handed over.
 static void _Platform_InitGlut()
 {
@@ -244,6 +276,19 @@ static void _Platform_InitGlut()
     Log_Info("glutInitDisplayMode\n");
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(windowWidth, windowHeight);
+#ifndef __EMSCRIPTEN__ // the browser's GLUT makes a WebGL 2 context where the build asks for one
+    glutInitErrorFunc(_Platform_GlutFailed);
+    glutInitContextVersion(3, 3);
+    glutInitContextProfile(GLUT_CORE_PROFILE);
+#endif
+}
+
+// The window's context is made current: the drawing layer is set up on it, or the program ends.
+static void _Platform_OpenDrawing()
+{
+    if (Draw_Init()) return;
+    fprintf(stderr, "%s: this show draws with OpenGL 3.3 (core profile) or WebGL 2, which it did not get\n", _Platform_WindowTitle().c_str());
+    exit(1);
 }
 
 static void _Platform_Start(const char* platformName, vrx::ScreenAspect aspect)
@@ -286,20 +331,6 @@ static bool _Platform_CreateOffscreenTarget(int width, int height)
 // ---------------------------------------------------------------------------------------------
 // Public functions
 
-static std::string windowTitle; // "" until the program sets one: its own name
-static bool windowOpen = false;
-
-// The program's name (its file's), for a window whose program gave it no title.
-static std::string _Platform_WindowTitle()
-{
-    if (!windowTitle.empty()) return windowTitle;
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) return "vrel";
-    std::string path(self, static_cast<size_t>(length));
-    return path.substr(path.find_last_of('/') + 1);
-}
-
 void Platform_SetWindowTitle(const char* title)
 {
     windowTitle = title != nullptr ? title : "";
@@ -323,6 +354,7 @@ void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Call
     _Platform_InitGlut();
     glutCreateWindow(_Platform_WindowTitle().c_str());
     windowOpen = true;
+    _Platform_OpenDrawing();
     if (vrel_IsFlagSet(flags, FlagFullScreen)) glutFullScreen();
     // A show that hides the pointer does so only where it fills the screen: a window keeps it.
     if (vrel_IsFlagSet(flags, FlagFullScreen) && vrel_IsFlagSet(flags, FlagHidePointer)) glutSetCursor(GLUT_CURSOR_NONE);
@@ -361,6 +393,7 @@ bool Platform_InitOffscreen(const char* platformName, vrx::ScreenAspect aspect, 
 #ifndef __EMSCRIPTEN__
     glutHideWindow();
 #endif
+    _Platform_OpenDrawing();
     if (!_Platform_CreateOffscreenTarget(width, height)) {
         fprintf(stderr, "cannot make a %d x %d offscreen framebuffer (it needs OpenGL 3.0)\n", width, height);
         return false;
@@ -463,6 +496,7 @@ void onWindowSizeChange(int width, int height)
     windowPixelsWide = width;
     windowPixelsHigh = height;
     PlatformViewport viewport = Platform_FitWindow(width, height);
+    Draw_Flush(); // what is batched was meant for the old viewport
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 }
 

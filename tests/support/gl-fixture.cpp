@@ -27,21 +27,28 @@ void GLFixture::SetUpTestSuite()
     glutInit(&argumentCount, arguments);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    glutInitContextVersion(3, 3);
+    glutInitContextProfile(GLUT_CORE_PROFILE);
     glutCreateWindow("vrel test");
     glutDisplayFunc(_NoDisplay);
+    ASSERT_TRUE(Draw_Init());
     open = true;
 }
 
 void GLFixture::SetUp()
 {
+    Draw_Flush();
     glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_ALPHA_TEST);
+    Draw_SetBlend(false);
+    Draw_SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Draw_SetDepthTest(false);
+    Draw_SetDepthMask(true);
+    Draw_BindTexture(0);
+    Draw_SetAlphaTest(false, 0.0f);
+    Draw_SetShading(DrawSmooth);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColor4f(1, 1, 1, 1);
+    Draw_Color4f(1, 1, 1, 1);
     vrel_InitOrthoProjection();
     glReadBuffer(GL_BACK);
 }
@@ -49,16 +56,31 @@ void GLFixture::SetUp()
 Pixel GLFixture::ReadPixel(int x, int y)
 {
     unsigned char rgba[4] = {0, 0, 0, 0};
+    Draw_Flush();
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
+std::vector<vec3> GLFixture::Batched()
+{
+    std::vector<vec3> window;
+    for (int vertex = 0; vertex < Draw_BatchedVertexCount(); ++vertex) {
+        float clip[4];
+        Draw_GetBatchedPosition(vertex, clip);
+        window.push_back({(clip[0] / clip[3] + 1) * 0.5f * WINDOW_WIDTH, (clip[1] / clip[3] + 1) * 0.5f * WINDOW_HEIGHT,
+                          (clip[2] / clip[3] + 1) * 0.5f});
+    }
+    Draw_Flush();
+    return window;
+}
+
 int GLFixture::CountPixels(int x0, int y0, int x1, int y1, bool (*match)(Pixel))
 {
     int width = x1 - x0, height = y1 - y0;
     std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    Draw_Flush();
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x0, y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -71,6 +93,7 @@ int GLFixture::CountPixels(int x0, int y0, int x1, int y1, bool (*match)(Pixel))
 bool GLFixture::SavePNG(const std::string& path)
 {
     std::vector<unsigned char> rgb(WINDOW_WIDTH * WINDOW_HEIGHT * 3);
+    Draw_Flush();
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());

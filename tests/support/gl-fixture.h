@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "vrel/vrel-opengl.h"
 #include "vrel/vrel-types.h"
 
 struct Pixel {
@@ -18,6 +20,11 @@ protected:
     static Pixel ReadPixel(int x, int y);          // window pixel, origin bottom left, from the back buffer
     static bool SavePNG(const std::string& path);  // the back buffer as an RGB PNG
     static int CountPixels(int x0, int y0, int x1, int y1, bool (*match)(Pixel)); // in [x0, x1) x [y0, y1)
+
+public:
+    // The vertices the drawing layer holds, not yet drawn, in window coordinates (z: depth 0 to 1),
+    // as points, line ends or triangle corners; the batch is drawn after.
+    static std::vector<vec3> Batched();
 };
 
 bool PixelNear(Pixel p, int r, int g, int b, int tolerance = 3);
