@@ -106,6 +106,21 @@ TEST(VantoreRun, MissingSoundtrackEndsDuringInitWithAFailure)
     RunShell("rm -rf " + empty);
 }
 
+// A driver that offers no OpenGL 3.3 core context (Mesa told to claim 2.1 only) ends the show with
+// status 1 and says what is missing, in a window and offscreen alike.
+TEST(VantoreRun, WithoutOpenGL33TheShowSaysWhatItNeeds)
+{
+    std::string folder = MakeTempDir();
+    for (std::vector<std::string> arguments : {std::vector<std::string>{SHOW, "--window"}, {SHOW, "--png", folder + "/frames", "--to", "8"}}) {
+        ProcessResult result = RunProcess(arguments, "", true, {"ALSOFT_DRIVERS=null", "MESA_GL_VERSION_OVERRIDE=2.1"}, VREL_SOURCE_DIR);
+        EXPECT_EQ(result.exitStatus, 1) << arguments[1] << result.err;
+        EXPECT_NE(result.err.find("this show draws with OpenGL 3.3 (core profile), which this machine's OpenGL driver does not offer\n"),
+                  std::string::npos) << arguments[1] << result.err;
+        EXPECT_LT(result.seconds, 30.0);
+    }
+    RunShell("rm -rf " + folder);
+}
+
 // Whether a memcheck error lies in our code: its innermost frame outside the C library's string and
 // memory functions (which our code may call with a bad pointer) is in the project's sources. Errors
 // inside the system's libraries (the dynamic loader opening Mesa, say) have callers of ours further

@@ -16,6 +16,10 @@
 #include <AL/alc.h>
 #include <GL/freeglut.h>
 #include <GL/glext.h>
+#ifndef __EMSCRIPTEN__
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <unistd.h>
 
@@ -252,6 +256,8 @@ static std::string _Platform_WindowTitle()
     return path.substr(path.find_last_of('/') + 1);
 }
 
+static const char* const NEEDS_CORE_CONTEXT = "this show draws with OpenGL 3.3 (core profile), which this machine's OpenGL driver does not offer";
+
 #ifndef __EMSCRIPTEN__
 // GLUT's fatal errors (no display, no context of the version asked for) end the program with status
 // 1, told in words a show's user can act on.
@@ -260,11 +266,32 @@ static void _Platform_GlutFailed(const char* format, va_list arguments)
     fprintf(stderr, "%s: ", _Platform_WindowTitle().c_str());
     vfprintf(stderr, format, arguments);
     fprintf(stderr, "\n");
-    if (strstr(format, "context") != nullptr)
-        fprintf(stderr, "this show draws with OpenGL 3.3 (core profile), which this machine's OpenGL driver does not offer\n");
+    if (strstr(format, "context") != nullptr) fprintf(stderr, "%s\n", NEEDS_CORE_CONTEXT);
+    exit(1);
+}
+
+// A driver without the context asked for refuses it with an X error, which Xlib's own handler
+// would answer by ending the program with its request codes alone.
+static int _Platform_ContextRefused(Display*, XErrorEvent* error)
+{
+    fprintf(stderr, "%s: the window's OpenGL context was refused (X error %d)\n%s\n", _Platform_WindowTitle().c_str(),
+            error->error_code, NEEDS_CORE_CONTEXT);
     exit(1);
 }
 #endif
+
+static void _Platform_CreateWindow(const char* title)
+{
+#ifdef __EMSCRIPTEN__
+    glutCreateWindow(title);
+#else
+    XErrorHandler previous = XSetErrorHandler(_Platform_ContextRefused);
+    glutCreateWindow(title);
+    Display* display = glXGetCurrentDisplay();
+    if (display != nullptr) XSync(display, False); // errors of the window's requests arrive here at the latest
+    XSetErrorHandler(previous);
+#endif
+}
 
 // GLUT needs an argument list even when the program's own is not handed over.
 static void _Platform_InitGlut()
@@ -287,7 +314,7 @@ static void _Platform_InitGlut()
 static void _Platform_OpenDrawing()
 {
     if (Draw_Init()) return;
-    fprintf(stderr, "%s: this show draws with OpenGL 3.3 (core profile) or WebGL 2, which it did not get\n", _Platform_WindowTitle().c_str());
+    fprintf(stderr, "%s: %s\n", _Platform_WindowTitle().c_str(), NEEDS_CORE_CONTEXT);
     exit(1);
 }
 
@@ -352,7 +379,7 @@ void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Call
     _Platform_Start(platformName, aspect);
     _Platform_OpenAudio();
     _Platform_InitGlut();
-    glutCreateWindow(_Platform_WindowTitle().c_str());
+    _Platform_CreateWindow(_Platform_WindowTitle().c_str());
     windowOpen = true;
     _Platform_OpenDrawing();
     if (vrel_IsFlagSet(flags, FlagFullScreen)) glutFullScreen();
@@ -389,7 +416,7 @@ bool Platform_InitOffscreen(const char* platformName, vrx::ScreenAspect aspect, 
 {
     _Platform_Start(platformName, aspect);
     _Platform_InitGlut();
-    glutCreateWindow("offscreen");
+    _Platform_CreateWindow("offscreen");
 #ifndef __EMSCRIPTEN__
     glutHideWindow();
 #endif
