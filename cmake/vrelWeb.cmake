@@ -29,7 +29,7 @@ target_include_directories(vrel PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/inc
                            PRIVATE ${CMAKE_SOURCE_DIR}/source)
 target_compile_definitions(vrel PUBLIC SYNC_PLAYER GL_SILENCE_DEPRECATION)
 target_compile_options(vrel PRIVATE ${VREL_WARNINGS})
-set(VREL_WEB_LINK_OPTIONS -sLEGACY_GL_EMULATION=1 -lglut -lopenal -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+set(VREL_WEB_LINK_OPTIONS -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lglut -lopenal -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     "-sEXPORTED_FUNCTIONS=_main,_vrel_WebState,_vrel_WebSetPaused" -sFORCE_FILESYSTEM=1
     "-sEXPORTED_RUNTIME_METHODS=callMain,ccall,addRunDependency,removeRunDependency,FS_createPath,FS_createDataFile,FS_createPreloadedFile")
 list(TRANSFORM VREL_DECODER_LIBRARIES PREPEND lib OUTPUT_VARIABLE VREL_DECODER_FILES)

@@ -110,7 +110,7 @@ static void ExpectTheShowsFramesAndClock(const std::string& report, const std::s
 {
     for (int row : rows) {
         std::string web = work + "/web-row-" + std::to_string(row) + ".png";
-        EXPECT_LE(DifferingShare(web, NativeFrame(program, work, directory, row)), 0.01) << "row " << row;
+        EXPECT_LE(DifferingShare(web, NativeFrame(program, work, directory, row)), 0.005) << "row " << row;
     }
     EXPECT_NE(report.find("\"ended\":true"), std::string::npos) << report;
     double drift = ReportNumber(report, "drift");
@@ -290,7 +290,7 @@ TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
     ASSERT_NE(server, "");
 
     std::string report = Drive("new-show.html", 5, {16}, 0.0, "?row=8", "", server);
-    EXPECT_LE(DifferingShare(work + "/web-row-16.png", NativeFrame(show + "/build/new-show", show, show, 16)), 0.01);
+    EXPECT_LE(DifferingShare(work + "/web-row-16.png", NativeFrame(show + "/build/new-show", show, show, 16)), 0.005);
     ExpectInStep(report, "from row 8");
     ExpectFirstRow(report, 8);
 
