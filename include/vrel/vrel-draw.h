@@ -14,7 +14,10 @@
 // point size is set.
 //
 // Raw GL between the layer's draws: call Draw_Flush(), make your own calls (with your own program,
-// buffers and vertex array), and leave the layer to set its state again at its next draw.
+// buffers and vertex array), and leave the layer to set its state again at its next draw: it sets
+// its program, vertex array, texture unit 0, blending, depth test and mask at every draw, so a
+// glEnable of those made outside it does not last. The viewport and the framebuffer stay the
+// caller's: flush before changing them, since the batch is drawn with those of the moment it is.
 #pragma once
 #include "vrel/vrel-types.h"
 

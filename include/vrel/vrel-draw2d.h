@@ -1,5 +1,5 @@
 // vrel-draw2d: untextured 2D shapes in logical screen units, and DrawText with the debug font.
-// Colours are colour words; their alpha is ignored (the current alpha becomes 1). Expects GL_TEXTURE_2D off.
+// Colours are colour words; their alpha is ignored (the current alpha becomes 1). Expects the drawing layer untextured.
 #pragma once
 #include "vrel/vrel-types.h"
 

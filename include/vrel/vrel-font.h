@@ -5,7 +5,8 @@
 // test GREATER 0.3; size is the character height in drawing units, so a character is aspect x size
 // wide. Lines hang below their y: without alignment y is the top edge of the first line, and "\n"
 // starts a new line size (+ spacingY) lower. Centring uses the byte length of the whole text.
-// Printing leaves GL_ALPHA_TEST and GL_TEXTURE_2D disabled and texture 0 bound; blending is untouched.
+// Printing draws through the drawing layer with the alpha test at 0.3, and leaves the alpha test off
+// and the layer untextured (texture 0); blending is untouched.
 //
 // The debug font is 8 x 8 pixels per cell, codes 32 to 159: printable ASCII, a blank 127, and the
 // 32 icons of vrx::IconSymbol (128 to 159), which only Font_Icon reaches.

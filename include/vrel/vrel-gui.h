@@ -10,7 +10,7 @@
 // rows 8.8 apart, buttons and flags 8, toggles 9. Row corners are truncated to integers. A windowed
 // menu draws a body, a border, a title bar and a guide line from (0, 0) to the pointer, and stays where
 // its first start put it. Without an active menu every call does nothing and returns false.
-// Expects GL_TEXTURE_2D off; text leaves it off and texture 0 bound.
+// Expects the drawing layer untextured; text leaves it so (texture 0).
 #pragma once
 #include "vrel/vrel-font.h"
 #include "vrel/vrel-types.h"

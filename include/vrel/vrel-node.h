@@ -65,7 +65,7 @@ void Transform_SetScalef(Transform* transform, float scale);
 
 // Materials
 Material* Material_Load(const char* name, Image* texture, int type); // copies the name
-void Material_Apply(Material* material); // enables GL_TEXTURE_2D and binds the texture (0 without one)
+void Material_Apply(Material* material); // the drawing layer's texture: the material's, or 0 (untextured) without one
 
 // Nodes
 Node* Node_Create(); // zero transform, no content, no name, no children

@@ -48,7 +48,7 @@ bool Scene_CalculateNodePosition(Node* node, Node* target, float matrix[4][4], v
 bool Scene_GetNodeModelMatrix(Scene* scene, Node* node, float matrix[4][4]); // false when not found
 bool Scene_CalculateNodeModelMatrix(Node* node, Node* target, float matrix[4][4]);
 
-// Drawing (model-view current); leaves GL_TEXTURE_2D disabled and texture 0 bound
+// Drawing (model-view current); leaves the drawing layer untextured (texture 0)
 void Scene_Draw(Scene* scene);
 void Scene_DrawNode(Node* node);
 void Scene_DebugDraw(Scene* scene, Menu* menu, unsigned int flags); // "index: name" rows on the menu, which stays active

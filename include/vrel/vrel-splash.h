@@ -8,7 +8,7 @@
 //
 // A stroke set is n columns of (start, length) pairs, in lineHeight units along the slanted column
 // measured from the top of the letter area; each column is one filled parallelogram lineWidth wide.
-// Leaves GL_MODELVIEW current with the identity, the 2D view of vrel_InitOrthoProjection set up.
+// Leaves the model-view current with the identity, the 2D view of vrel_InitOrthoProjection set up.
 #pragma once
 #include "vrel/vrel-types.h"
 

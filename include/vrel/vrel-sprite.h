@@ -5,7 +5,7 @@
 // A frame is drawn `scale` units high and aspect x scale wide. Without alignment the anchor is its
 // top-left corner (the frame extends right and down, y up); Centered centres it on the anchor;
 // JustifyEnd puts its right edge, and its bottom edge, on the anchor.
-// Drawing sets the colour (alpha ignored), leaves GL_TEXTURE_2D disabled and texture 0 bound; it
+// Drawing sets the colour (alpha ignored) and leaves the drawing layer untextured (texture 0); it
 // does not touch the alpha test or blending, which are the caller's.
 #pragma once
 #include "vrel/vrel-font.h"

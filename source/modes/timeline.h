@@ -41,6 +41,6 @@ bool Timeline_Contains(const Timeline& timeline, vec2 point);
 bool Timeline_OnRuler(const Timeline& timeline, vec2 point); // the band along the strip's foot, under the values
 int Timeline_KeyAt(const Timeline& timeline, const TrackText& track, double currentRow, vec2 point); // -1 when none is within reach
 
-// Drawing (in the 2D view; leaves GL_BLEND off and GL_TEXTURE_2D off)
+// Drawing (in the 2D view; leaves blending off and the drawing layer untextured)
 void Timeline_Draw(Timeline* timeline, const TrackText* track, const TrackText* scene, double currentRow, const SyncTiming& timing,
                    const std::set<int>& selectedRows); // beat and bar lines from the timing; the selected keys outlined
