@@ -8,7 +8,11 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -258,4 +262,37 @@ TEST_F(DrawCore, ElementsDrawTheirIndexedVertices)
     Draw_Elements(DrawTriangles, DrawArrays{positions, colours, nullptr, nullptr}, indices, 6);
     EXPECT_EQ(Pixel(20, 20), 0xFF0000u);
     EXPECT_EQ(Pixel(40, 40), 0x000000u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nothing of the framework, the show or the examples calls what OpenGL 3.3 core and WebGL 2 lack.
+
+TEST(DrawLayer, NoFixedFunctionCallIsLeftInTheSources)
+{
+    const std::regex fixedFunction(
+        R"(\b(glBegin|glEnd|glVertex[234]|glColor[34]|glTexCoord[1234]|glNormal3|glMatrixMode|glLoadIdentity|glLoadMatrix|)"
+        R"(glMultMatrix|glPushMatrix|glPopMatrix|glRotate[fd]|glTranslate[fd]|glScale[fd]|glOrtho|glFrustum|glu[A-Z]\w*|)"
+        R"(gl(Enable|Disable)ClientState|gl(Vertex|Color|TexCoord|Normal)Pointer|glAlphaFunc|glShadeModel|glLight|glMaterial|)"
+        R"(glFog|glTexEnv|glRasterPos|glDrawPixels|glPushAttrib|glPopAttrib|glCallList|glNewList)\w*\s*\(|)"
+        R"(\b(GL_QUADS|GL_ALPHA_TEST|GL_CLAMP|GL_MODELVIEW_MATRIX|GL_CURRENT_COLOR)\b|gl(Enable|Disable)\(\s*GL_TEXTURE_2D)");
+    int files = 0;
+    std::vector<std::string> found;
+    for (const char* folder : {"source", "demo", "examples", "include"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VREL_SOURCE_DIR) + "/" + folder)) {
+            std::string extension = entry.path().extension();
+            if (extension != ".cpp" && extension != ".h" && extension != ".c") continue;
+            ++files;
+            std::ifstream file(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(file, line); ++number)
+                if (std::regex_search(line, fixedFunction)) found.push_back(entry.path().string() + ":" + std::to_string(number) + ": " + line);
+        }
+    }
+    EXPECT_GT(files, 50);
+    std::ostringstream listing;
+    for (const std::string& hit : found) listing << hit << "\n";
+    EXPECT_TRUE(found.empty()) << listing.str();
+    EXPECT_TRUE(std::regex_search("    glRotatef(a, 0, 0, 1);", fixedFunction)); // the pattern finds what it is for
+    EXPECT_TRUE(std::regex_search("glEnable(GL_TEXTURE_2D);", fixedFunction));
+    EXPECT_FALSE(std::regex_search("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);", fixedFunction));
 }
