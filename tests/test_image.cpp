@@ -21,6 +21,7 @@ protected:
     static void WhiteBox(int* x0, int* y0, int* x1, int* y1)
     {
         std::vector<unsigned char> rgba(640 * 480 * 4);
+        Draw_Flush();
         glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         *x0 = *y0 = 100000;
         *x1 = *y1 = -1;
@@ -82,6 +83,34 @@ TEST_F(ImageTest, MissingFileGivesTheCheckerboard)
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
     EXPECT_EQ(filter, GL_NEAREST); // whatever was asked for
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Every kind of PNG picture draws its texels' colours (grey ones in red, green and blue), and an
+// image asked for with a mipmap filter is drawn textured (it has its mipmaps).
+TEST_F(ImageTest, GreyColourAndMipmappedPicturesDrawTheirTexels)
+{
+    struct Case {
+        const char* file;
+        vrx::TextureFilterModes filter;
+        int pixelsPerTexel;
+    };
+    for (Case c : {Case{"basn0g08", vrx::Nearest, 10}, Case{"basn4a08", vrx::Nearest, 10}, Case{"basn2c08", vrx::Nearest, 10},
+                   Case{"basn2c08", vrx::LinearMipmapLinear, 10}}) {
+        std::string path = std::string(VREL_TESTDATA_DIR) + "/pngsuite/" + c.file + ".png";
+        Image* image = nullptr;
+        PNGFile* png = nullptr;
+        CaptureStdout([&] { image = LoadImage(path.c_str(), c.filter), png = LoadPNG(path.c_str()); });
+        ASSERT_EQ(image->width, 32) << c.file;
+        vrel_glClear(GL_COLOR_BUFFER_BIT);
+        Image_Draw2DAbsolute(image, 0, 0, static_cast<s16>(32 * c.pixelsPerTexel), static_cast<s16>(32 * c.pixelsPerTexel));
+        for (int texel : {0, 13, 31}) {
+            u32 expected = PNG_GetRGBA(png, texel, texel);
+            int at = texel * c.pixelsPerTexel + c.pixelsPerTexel / 2;
+            Pixel drawn = ReadPixel(at, at);
+            EXPECT_TRUE(PixelNear(drawn, expected >> 24, (expected >> 16) & 0xFF, (expected >> 8) & 0xFF, 4))
+                << c.file << " filter " << c.filter << " texel " << texel << ": " << drawn.r << "," << drawn.g << "," << drawn.b;
+        }
+    }
 }
 
 TEST_F(ImageTest, PngImageIsUprightAndTinted)
