@@ -1,5 +1,5 @@
 // The cost of one frame of each scene at 640 x 480 and 1280 x 1024 (median and worst over the show's
-// rows), and the start-up time from process start to the first drawn frame against oggdec decoding
+// rows), the drawing layer's draw calls per frame, and the start-up time from process start to the first drawn frame against oggdec decoding
 // the soundtrack. Run under a display at least 1280 x 1024 (bench/run starts one).
 #include <GL/freeglut.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include "demo.h"
 #include "pc/pc-platform.h"
 #include "sync/vrel-syncplayer.h"
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-log.h"
 
 static const int STARTUP_RUNS = 9;
@@ -24,6 +25,8 @@ static double Monotonic()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+static std::vector<double> drawCalls; // of every frame FrameTimes drew
+
 // Draws every row of [first, last) with the real demo code and returns each frame's seconds.
 static std::vector<double> FrameTimes(Demo& demo, int first, int last)
 {
@@ -32,9 +35,11 @@ static std::vector<double> FrameTimes(Demo& demo, int first, int last)
         SyncPlayer_SetRow(row);
         double start = Now();
         demo.Draw();
+        Draw_EndFrame();
         glutSwapBuffers();
         glFinish();
         seconds.push_back(Now() - start);
+        drawCalls.push_back(Draw_CallsLastFrame());
     }
     return seconds;
 }
@@ -47,7 +52,10 @@ static int MeasureFrames(int width, int height)
     glutInit(&argumentCount, arguments);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(width, height);
+    glutInitContextVersion(3, 3);
+    glutInitContextProfile(GLUT_CORE_PROFILE);
     glutCreateWindow("bench");
+    if (!Draw_Init()) return 1;
     PlatformViewport viewport = Platform_FitViewport(width, height, 640, 480);
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     Log_SetLevel(0);
@@ -57,6 +65,7 @@ static int MeasureFrames(int width, int height)
     SyncPlayer_Pause(true);
     // Warm up: llvmpipe compiles its pipeline for each new combination of state on first use.
     FrameTimes(demo, 0, 416);
+    drawCalls.clear();
     std::vector<double> logo = FrameTimes(demo, 0, 272), cubes = FrameTimes(demo, 272, 416);
     auto slowest = [](const std::vector<double>& times, int first) {
         return first + static_cast<int>(std::max_element(times.begin(), times.end()) - times.begin());
@@ -64,6 +73,7 @@ static int MeasureFrames(int width, int height)
     fprintf(stderr, "%4d x %-4d slowest rows: %d and %d\n", width, height, slowest(logo, 0), slowest(cubes, 272));
     fprintf(stderr, "%4d x %-4d logo scene: median %.2f ms, worst %.2f ms; cube scene: median %.2f ms, worst %.2f ms\n",
             width, height, Median(logo) * 1e3, Worst(logo) * 1e3, Median(cubes) * 1e3, Worst(cubes) * 1e3);
+    fprintf(stderr, "%4d x %-4d draw calls per frame: median %.0f, most %.0f\n", width, height, Median(drawCalls), Worst(drawCalls));
     return 0;
 }
 

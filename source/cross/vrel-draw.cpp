@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -74,6 +75,14 @@ struct Vertex {
 
 enum PrimitiveClass { ClassPoints, ClassLines, ClassTriangles };
 
+// A variant of the default shader and where its uniforms are.
+struct DrawProgram {
+    unsigned id = 0;
+    int alphaThreshold = -1, pointSize = -1, texture = -1;
+};
+
+static const int VARIANT_COUNT = 8;
+
 struct DrawLayer {
     MatrixStack stacks[2];
     DrawMatrixMode mode = DrawModelView;
@@ -90,8 +99,9 @@ struct DrawLayer {
     PrimitiveClass batchClass = ClassTriangles;
     std::vector<Vertex> batch;
 
-    unsigned program = 0, vertexArray = 0, buffer = 0;
-    int uniformTextured = -1, uniformFlat = -1, uniformAlphaThreshold = -1, uniformPointSize = -1, uniformTexture = -1;
+    DrawProgram programs[VARIANT_COUNT];
+    unsigned vertexArray = 0, buffer = 0;
+    bool ready = false; // Draw_Init succeeded
     int callsThisFrame = 0, callsLastFrame = 0;
 };
 
@@ -236,20 +246,29 @@ void main()
 }
 )";
 
+// Built in one variant per use of texture, alpha test and shading, so that a fragment does only
+// what its state asks (a discard that is never taken still costs a software renderer its early
+// depth test).
 static const char* const FRAGMENT_SHADER = R"(
 in vec4 colour;
 flat in vec4 flatColour;
 in vec2 texCoord;
 uniform sampler2D vrel_Texture;
-uniform bool vrel_Textured;
-uniform bool vrel_Flat;
-uniform float vrel_AlphaThreshold; // fragments below it are not drawn; -1 keeps all
+uniform float vrel_AlphaThreshold; // fragments below it are not drawn
 out vec4 fragmentColour;
 void main()
 {
-    vec4 result = vrel_Flat ? flatColour : colour;
-    if (vrel_Textured) result *= texture(vrel_Texture, texCoord);
+#ifdef VREL_FLAT
+    vec4 result = flatColour;
+#else
+    vec4 result = colour;
+#endif
+#ifdef VREL_TEXTURED
+    result *= texture(vrel_Texture, texCoord);
+#endif
+#ifdef VREL_ALPHA_TEST
     if (result.a < vrel_AlphaThreshold) discard;
+#endif
     fragmentColour = result;
 }
 )";
@@ -260,46 +279,63 @@ static const char* const SHADER_PREFIX = "#version 300 es\nprecision highp float
 static const char* const SHADER_PREFIX = "#version 330 core\n";
 #endif
 
-static unsigned _Draw_CompileShader(unsigned kind, const char* text)
+enum { VariantTextured = 1, VariantAlphaTest = 2, VariantFlat = 4 };
+
+static std::string _Draw_VariantDefines(int variant)
+{
+    std::string defines;
+    if (variant & VariantTextured) defines += "#define VREL_TEXTURED\n";
+    if (variant & VariantAlphaTest) defines += "#define VREL_ALPHA_TEST\n";
+    if (variant & VariantFlat) defines += "#define VREL_FLAT\n";
+    return defines;
+}
+
+static unsigned _Draw_CompileShader(unsigned kind, const std::string& defines, const char* text)
 {
     unsigned shader = glCreateShader(kind);
-    const char* parts[] = {SHADER_PREFIX, text};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {SHADER_PREFIX, defines.c_str(), text};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled) return shader;
     char log[1024] = "";
     glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    fprintf(stderr, "Draw_Init: the default %s shader does not compile: %s\n", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+    fprintf(stderr, "the drawing layer's %s shader does not compile: %s\n", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
     glDeleteShader(shader);
     return 0;
 }
 
-static bool _Draw_LinkProgram()
+// The variant's program, linked with its uniforms found; false (told on stderr) if it failed.
+static bool _Draw_LinkProgram(DrawProgram* program, int variant)
 {
-    unsigned vertex = _Draw_CompileShader(GL_VERTEX_SHADER, VERTEX_SHADER);
-    unsigned fragment = _Draw_CompileShader(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-    if (vertex == 0 || fragment == 0) return false;
-    layer.program = glCreateProgram();
-    glAttachShader(layer.program, vertex);
-    glAttachShader(layer.program, fragment);
-    glLinkProgram(layer.program);
+    std::string defines = _Draw_VariantDefines(variant);
+    unsigned vertex = _Draw_CompileShader(GL_VERTEX_SHADER, defines, VERTEX_SHADER);
+    unsigned fragment = _Draw_CompileShader(GL_FRAGMENT_SHADER, defines, FRAGMENT_SHADER);
+    if (vertex == 0 || fragment == 0) {
+        if (vertex != 0) glDeleteShader(vertex);
+        if (fragment != 0) glDeleteShader(fragment);
+        return false;
+    }
+    unsigned id = glCreateProgram();
+    glAttachShader(id, vertex);
+    glAttachShader(id, fragment);
+    glLinkProgram(id);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     GLint linked = GL_FALSE;
-    glGetProgramiv(layer.program, GL_LINK_STATUS, &linked);
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
     if (!linked) {
         char log[1024] = "";
-        glGetProgramInfoLog(layer.program, sizeof(log), nullptr, log);
-        fprintf(stderr, "Draw_Init: the default shader does not link: %s\n", log);
+        glGetProgramInfoLog(id, sizeof(log), nullptr, log);
+        fprintf(stderr, "the drawing layer's shader does not link: %s\n", log);
+        glDeleteProgram(id);
         return false;
     }
-    layer.uniformTextured = glGetUniformLocation(layer.program, "vrel_Textured");
-    layer.uniformFlat = glGetUniformLocation(layer.program, "vrel_Flat");
-    layer.uniformAlphaThreshold = glGetUniformLocation(layer.program, "vrel_AlphaThreshold");
-    layer.uniformPointSize = glGetUniformLocation(layer.program, "vrel_PointSize");
-    layer.uniformTexture = glGetUniformLocation(layer.program, "vrel_Texture");
+    program->id = id;
+    program->alphaThreshold = glGetUniformLocation(id, "vrel_AlphaThreshold");
+    program->pointSize = glGetUniformLocation(id, "vrel_PointSize");
+    program->texture = glGetUniformLocation(id, "vrel_Texture");
     return true;
 }
 
@@ -313,6 +349,14 @@ static void _Draw_DescribeVertices()
     for (unsigned attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
 }
 
+static void _Draw_DeletePrograms()
+{
+    for (DrawProgram& program : layer.programs) {
+        if (program.id != 0) glDeleteProgram(program.id);
+        program = DrawProgram();
+    }
+}
+
 bool Draw_Init()
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -320,7 +364,11 @@ bool Draw_Init()
         fprintf(stderr, "Draw_Init: there is no OpenGL context to draw with\n");
         return false;
     }
-    if (!_Draw_LinkProgram()) return false;
+    _Draw_DeletePrograms();
+    // Every variant is made now: a shader that does not build is told at once, and no frame
+    // waits for a compiler.
+    for (int variant = 0; variant < VARIANT_COUNT; ++variant)
+        if (!_Draw_LinkProgram(&layer.programs[variant], variant)) return false;
     glGenVertexArrays(1, &layer.vertexArray);
     glBindVertexArray(layer.vertexArray);
     glGenBuffers(1, &layer.buffer);
@@ -333,6 +381,7 @@ bool Draw_Init()
     layer.combinedValid = false;
     layer.stateApplied = false;
     layer.batch.clear();
+    layer.ready = true;
     return true;
 }
 
@@ -341,8 +390,9 @@ void Draw_Shutdown()
     layer.batch.clear();
     if (layer.buffer != 0) glDeleteBuffers(1, &layer.buffer);
     if (layer.vertexArray != 0) glDeleteVertexArrays(1, &layer.vertexArray);
-    if (layer.program != 0) glDeleteProgram(layer.program);
-    layer.buffer = layer.vertexArray = layer.program = 0;
+    _Draw_DeletePrograms();
+    layer.buffer = layer.vertexArray = 0;
+    layer.ready = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -350,42 +400,44 @@ void Draw_Shutdown()
 
 static void _Draw_Switch(unsigned capability, bool on) { on ? glEnable(capability) : glDisable(capability); }
 
+static int _Draw_Variant(const DrawState& state)
+{
+    return (state.texture != 0 ? VariantTextured : 0) | (state.alphaTest ? VariantAlphaTest : 0) |
+           (state.shading == DrawFlat ? VariantFlat : 0);
+}
+
 // Sets GL as the batch needs it: all of it after raw GL may have changed it, else what changed.
 static void _Draw_ApplyState()
 {
     const DrawState &want = layer.state, &had = layer.drawnWith;
     bool all = !layer.stateApplied;
+    const DrawProgram& program = layer.programs[_Draw_Variant(want)];
     if (all) {
-        glUseProgram(layer.program);
         glBindVertexArray(layer.vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, layer.buffer);
-        glUniform1i(layer.uniformTexture, 0);
         glActiveTexture(GL_TEXTURE0);
 #ifndef __EMSCRIPTEN__
         glEnable(GL_PROGRAM_POINT_SIZE);
 #endif
         glDepthFunc(GL_LEQUAL);
     }
-    if (all || want.texture != had.texture) {
-        glBindTexture(GL_TEXTURE_2D, want.texture);
-        glUniform1i(layer.uniformTextured, want.texture != 0);
-    }
+    glUseProgram(program.id);
+    glUniform1i(program.texture, 0);
+    glUniform1f(program.alphaThreshold, want.alphaThreshold);
+    glUniform1f(program.pointSize, want.pointSize);
+    if (all || want.texture != had.texture) glBindTexture(GL_TEXTURE_2D, want.texture);
     if (all || want.blend != had.blend) _Draw_Switch(GL_BLEND, want.blend);
     if (all || want.blendSource != had.blendSource || want.blendDestination != had.blendDestination)
         glBlendFunc(want.blendSource, want.blendDestination);
     if (all || want.depthTest != had.depthTest) _Draw_Switch(GL_DEPTH_TEST, want.depthTest);
     if (all || want.depthMask != had.depthMask) glDepthMask(want.depthMask ? GL_TRUE : GL_FALSE);
-    if (all || want.alphaTest != had.alphaTest || want.alphaThreshold != had.alphaThreshold)
-        glUniform1f(layer.uniformAlphaThreshold, want.alphaTest ? want.alphaThreshold : -1.0f);
-    if (all || want.shading != had.shading) glUniform1i(layer.uniformFlat, want.shading == DrawFlat);
-    if (all || want.pointSize != had.pointSize) glUniform1f(layer.uniformPointSize, want.pointSize);
     layer.drawnWith = want;
     layer.stateApplied = true;
 }
 
 void Draw_Flush()
 {
-    if (layer.batch.empty() || layer.program == 0) {
+    if (layer.batch.empty() || !layer.ready) {
         layer.batch.clear();
         return;
     }
