@@ -1,6 +1,8 @@
 // The web pages' cost to a visitor: the bytes each downloads, and in headless Chromium the time to
 // the page's first paint (its title and progress bar) and to the show's first frame, on a first
-// visit (nothing cached) and on a second (the browser's cache). Medians of five visits each.
+// visit (nothing cached) and on a second (the browser's cache). Medians of five visits each. Then
+// vantore's frame time from row 300: how long the browser's frame callbacks run (the show's update
+// and draw, handing its batches to WebGL) and the time from one frame to the next, over 3 seconds.
 //
 //   node bench/web-page.mjs ADDRESS FOLDER PAGE...   (the pages served from FOLDER at ADDRESS)
 import { statSync } from 'node:fs';
@@ -46,5 +48,31 @@ for (const name of pages) {
     console.log(`  ${label}: first paint ${median(times.map((t) => t.paint)).toFixed(0)} ms, ` +
                 `first frame ${median(times.map((t) => t.frame)).toFixed(0)} ms`);
   }
+}
+// Times every animation-frame callback the page runs: its own duration and when it started.
+function timeFrames() {
+  window.frameTimes = [];
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    const start = performance.now();
+    callback(time);
+    window.frameTimes.push({ start, took: performance.now() - start });
+  });
+}
+
+if (pages.includes('vantore.html')) {
+  const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
+  const page = await context.newPage();
+  await page.addInitScript(timeFrames);
+  await page.goto(`${address}/vantore.html?row=300`);
+  await page.waitForFunction(() => window.vrel && window.vrel.firstFrameAt >= 0, null, { timeout: 60000 });
+  await page.evaluate(() => { window.frameTimes = []; });
+  await page.waitForTimeout(3000);
+  const frames = await page.evaluate(() => window.frameTimes);
+  await context.close();
+  const took = frames.map((f) => f.took), gaps = frames.slice(1).map((f, i) => f.start - frames[i].start);
+  const worst = (values) => Math.max(...values);
+  console.log(`vantore.html from row 300: ${frames.length} frames in 3 s; frame callback median ${median(took).toFixed(2)} ms, ` +
+              `worst ${worst(took).toFixed(2)} ms; frame to frame median ${median(gaps).toFixed(1)} ms, worst ${worst(gaps).toFixed(1)} ms`);
 }
 await browser.close();
