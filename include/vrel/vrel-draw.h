@@ -69,7 +69,9 @@ void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u32*
 void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u16* indices, int count);
 
 // State: a change flushes the batch first, and only when it changes something.
+struct Shader;
 struct DrawState {
+    Shader* shader = nullptr; // null: the layer's default shader
     u32 texture = 0;
     bool blend = false;
     unsigned blendSource = 0x0302, blendDestination = 0x0303; // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
@@ -90,6 +92,7 @@ void Draw_SetDepthMask(bool write);
 void Draw_SetAlphaTest(bool enabled, float threshold);
 void Draw_SetShading(DrawShading shading);
 void Draw_SetPointSize(float pixels);
+void Draw_UseShader(Shader* shader);                // vrel-shader.h; null: the default shader again
 
 // Drawing what is batched.
 void Draw_Flush();

@@ -48,3 +48,4 @@ struct vrel_CompiledTrack {
 };
 bool vrel_RegisterCompiledTracks(const vrel_CompiledTrack* tracks, int count,
                                  const char* tablePath); // kept, not copied (static data); always true
+const vrel_CompiledTrack* vrel_FindCompiledTrack(const char* name); // null when the show registered no track of that name

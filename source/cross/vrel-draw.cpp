@@ -1,6 +1,7 @@
 // The drawing layer: matrix stacks, a batch of clip-space vertices, and the default shader that draws
 // it on OpenGL 3.3 core or WebGL 2 (the shader's text is one, behind a prefix for each).
 #include "vrel/vrel-draw.h"
+#include "vrel/vrel-shader.h"
 
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
@@ -227,25 +228,6 @@ void Draw_GetMatrix(DrawMatrixMode mode, float out[16])
 // ---------------------------------------------------------------------------------------------
 // The default shader
 
-static const char* const VERTEX_SHADER = R"(
-layout(location = 0) in vec4 vrel_Position; // clip space: the layer has applied its matrices
-layout(location = 1) in vec4 vrel_Colour;
-layout(location = 2) in vec2 vrel_TexCoord;
-layout(location = 3) in vec3 vrel_Normal;
-uniform float vrel_PointSize;
-out vec4 colour;
-flat out vec4 flatColour;
-out vec2 texCoord;
-void main()
-{
-    gl_Position = vrel_Position;
-    gl_PointSize = vrel_PointSize;
-    colour = vrel_Colour;
-    flatColour = vrel_Colour;
-    texCoord = vrel_TexCoord;
-}
-)";
-
 // Built in one variant per use of texture, alpha test and shading, so that a fragment does only
 // what its state asks (a discard that is never taken still costs a software renderer its early
 // depth test).
@@ -273,12 +255,6 @@ void main()
 }
 )";
 
-#ifdef __EMSCRIPTEN__
-static const char* const SHADER_PREFIX = "#version 300 es\nprecision highp float;\n";
-#else
-static const char* const SHADER_PREFIX = "#version 330 core\n";
-#endif
-
 enum { VariantTextured = 1, VariantAlphaTest = 2, VariantFlat = 4 };
 
 static std::string _Draw_VariantDefines(int variant)
@@ -290,46 +266,17 @@ static std::string _Draw_VariantDefines(int variant)
     return defines;
 }
 
-static unsigned _Draw_CompileShader(unsigned kind, const std::string& defines, const char* text)
-{
-    unsigned shader = glCreateShader(kind);
-    const char* parts[] = {SHADER_PREFIX, defines.c_str(), text};
-    glShaderSource(shader, 3, parts, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled) return shader;
-    char log[1024] = "";
-    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    fprintf(stderr, "the drawing layer's %s shader does not compile: %s\n", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-    glDeleteShader(shader);
-    return 0;
-}
-
 // The variant's program, linked with its uniforms found; false (told on stderr) if it failed.
 static bool _Draw_LinkProgram(DrawProgram* program, int variant)
 {
-    std::string defines = _Draw_VariantDefines(variant);
-    unsigned vertex = _Draw_CompileShader(GL_VERTEX_SHADER, defines, VERTEX_SHADER);
-    unsigned fragment = _Draw_CompileShader(GL_FRAGMENT_SHADER, defines, FRAGMENT_SHADER);
-    if (vertex == 0 || fragment == 0) {
-        if (vertex != 0) glDeleteShader(vertex);
-        if (fragment != 0) glDeleteShader(fragment);
-        return false;
-    }
-    unsigned id = glCreateProgram();
-    glAttachShader(id, vertex);
-    glAttachShader(id, fragment);
-    glLinkProgram(id);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(id, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = "";
-        glGetProgramInfoLog(id, sizeof(log), nullptr, log);
-        fprintf(stderr, "the drawing layer's shader does not link: %s\n", log);
-        glDeleteProgram(id);
+    std::string defines = _Draw_VariantDefines(variant), log;
+    unsigned vertex = _Shader_Compile(GL_VERTEX_SHADER, "", _Shader_DefaultVertexText(), &log);
+    unsigned fragment = vertex != 0 ? _Shader_Compile(GL_FRAGMENT_SHADER, defines.c_str(), FRAGMENT_SHADER, &log) : 0;
+    unsigned id = fragment != 0 ? _Shader_Link(vertex, fragment, &log) : 0;
+    if (vertex != 0) glDeleteShader(vertex);
+    if (fragment != 0) glDeleteShader(fragment);
+    if (id == 0) {
+        fprintf(stderr, "the drawing layer's default shader does not build: %s\n", log.c_str());
         return false;
     }
     program->id = id;
@@ -411,7 +358,6 @@ static void _Draw_ApplyState()
 {
     const DrawState &want = layer.state, &had = layer.drawnWith;
     bool all = !layer.stateApplied;
-    const DrawProgram& program = layer.programs[_Draw_Variant(want)];
     if (all) {
         glBindVertexArray(layer.vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, layer.buffer);
@@ -421,10 +367,13 @@ static void _Draw_ApplyState()
 #endif
         glDepthFunc(GL_LEQUAL);
     }
-    glUseProgram(program.id);
-    glUniform1i(program.texture, 0);
-    glUniform1f(program.alphaThreshold, want.alphaThreshold);
-    glUniform1f(program.pointSize, want.pointSize);
+    if (!_Shader_Bind(want.shader)) {
+        const DrawProgram& program = layer.programs[_Draw_Variant(want)];
+        glUseProgram(program.id);
+        glUniform1i(program.texture, 0);
+        glUniform1f(program.alphaThreshold, want.alphaThreshold);
+        glUniform1f(program.pointSize, want.pointSize);
+    }
     if (all || want.texture != had.texture) glBindTexture(GL_TEXTURE_2D, want.texture);
     if (all || want.blend != had.blend) _Draw_Switch(GL_BLEND, want.blend);
     if (all || want.blendSource != had.blendSource || want.blendDestination != had.blendDestination)
@@ -498,6 +447,7 @@ void Draw_SetAlphaTest(bool enabled, float threshold)
 }
 void Draw_SetShading(DrawShading shading) { _Draw_Change(&DrawState::shading, shading); }
 void Draw_SetPointSize(float pixels) { _Draw_Change(&DrawState::pointSize, pixels); }
+void Draw_UseShader(Shader* shader) { _Draw_Change(&DrawState::shader, shader); }
 
 // ---------------------------------------------------------------------------------------------
 // Primitives into the batch

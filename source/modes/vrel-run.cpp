@@ -41,13 +41,6 @@ static const char* const USAGE_TEXT =
 
 static const int MAX_ROW = 10000000;
 
-struct RegisteredTracks {
-    const vrel_CompiledTrack* tracks = nullptr;
-    int count = 0;
-    const char* tablePath = "";
-};
-static RegisteredTracks registered;
-
 // ---------------------------------------------------------------------------------------------
 // Option values
 
@@ -203,22 +196,6 @@ static bool _Run_ParseOptions(int argc, char** argv, RunOptions* options)
 
 // ---------------------------------------------------------------------------------------------
 // Public functions
-
-bool vrel_RegisterCompiledTracks(const vrel_CompiledTrack* tracks, int count, const char* tablePath)
-{
-    registered.tracks = tracks;
-    registered.count = count;
-    registered.tablePath = tablePath != nullptr ? tablePath : "";
-    return true;
-}
-
-const vrel_CompiledTrack* RunModes_CompiledTracks(int* count)
-{
-    *count = registered.count;
-    return registered.tracks;
-}
-
-const char* RunModes_TablePath() { return registered.tablePath; }
 
 int vrel_RunShow(int argc, char** argv, const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
                  vrel_Callback update, vrel_Callback draw, u32 flags)

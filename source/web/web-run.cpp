@@ -27,7 +27,7 @@ static void _Web_Init()
     SyncPlayer_UpdateRow();
 }
 
-bool vrel_RegisterCompiledTracks(const vrel_CompiledTrack*, int, const char*) { return true; }
+
 
 int vrel_RunShow(int, char**, const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init, vrel_Callback update,
                  vrel_Callback draw, u32 flags)

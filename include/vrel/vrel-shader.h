@@ -1,0 +1,65 @@
+// vrel-shader: a show's own shaders for the drawing layer, from files or text, on OpenGL 3.3 core
+// (the PC) and WebGL 2 (the browser) alike.
+//
+// A shader is written once, without a #version line: the framework puts "#version 330 core" or
+// "#version 300 es" with "precision highp float;" in front, and line numbers stay the file's own.
+// Without a vertex shader of its own a shader takes the layer's default one, so most shaders are a
+// fragment shader alone. What the layer hands them, under these names:
+//
+//   vertex inputs  vrel_Position (vec4, in clip space: the layer has applied its matrices),
+//                  vrel_Colour (vec4), vrel_TexCoord (vec2), vrel_Normal (vec3)
+//   the default vertex shader's outputs, a fragment shader's inputs:
+//                  colour (vec4), flat flatColour (vec4), texCoord (vec2), normal (vec3)
+//   uniforms       vrel_Texture (sampler2D: the layer's bound texture, unit 0),
+//                  vrel_Resolution (vec2: the pixels drawn into), vrel_Row (float: the sync row),
+//                  vrel_Time (float: seconds of the program's clock)
+//
+// A small fragment shader:
+//
+//   in vec2 texCoord;
+//   uniform float vrel_Time;
+//   uniform float glow;               // set with Shader_SetFloat, or by a track "NAME:glow"
+//   out vec4 fragmentColour;
+//   void main() { fragmentColour = vec4(texCoord, 0.5 + 0.5 * sin(vrel_Time), 1.0) * glow; }
+//
+// Tracks drive uniforms without code: a float uniform U of the shader named N takes, every frame, the
+// value at the current row of the table's track "N:U" when the show has one (it overrides
+// Shader_SetFloat's value).
+//
+// A shader that does not compile or link keeps its last good program and says why in the form
+// FILE:LINE: message (Shader_GetError, and on standard error); one that never built draws nothing.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "vrel/vrel-types.h"
+
+struct Shader;
+
+// Making shaders (never freed). name: the shader's name, as tracks "NAME:UNIFORM" address it.
+// vertexPath or vertexText null: the layer's default vertex shader.
+Shader* Shader_Load(const char* name, const char* vertexPath, const char* fragmentPath);
+Shader* Shader_FromText(const char* name, const char* vertexText, const char* fragmentText);
+bool Shader_Reload(Shader* shader);              // from its files again; false (told why) keeps the last good program
+bool Shader_IsGood(const Shader* shader);        // has a program to draw with
+const std::string& Shader_GetError(const Shader* shader); // the latest failure, "" after a success
+const char* Shader_GetName(const Shader* shader);
+std::vector<std::string> Shader_GetFiles(const Shader* shader); // the files it was read from
+const std::vector<Shader*>& Shader_LoadedFromFiles();          // every shader Shader_Load made, for tools that watch them
+
+// Uniforms by name, kept by the shader and set on its program whenever it draws (and again after a
+// reload); a name the program does not use is kept and ignored.
+void Shader_SetFloat(Shader* shader, const char* name, float value);
+void Shader_SetVec2(Shader* shader, const char* name, float x, float y);
+void Shader_SetVec3(Shader* shader, const char* name, float x, float y, float z);
+void Shader_SetVec4(Shader* shader, const char* name, float x, float y, float z, float w);
+void Shader_SetMat4(Shader* shader, const char* name, const float columnMajor[16]);
+void Shader_SetTexture(Shader* shader, const char* name, u32 texture); // a GL texture on a unit of its own (1 and up)
+
+// Drawing with a shader: Draw_UseShader (vrel-draw.h) binds it for what the layer draws next.
+
+// The layer's side (not for shows).
+unsigned _Shader_Compile(unsigned kind, const char* defines, const char* text, std::string* log);
+unsigned _Shader_Link(unsigned vertex, unsigned fragment, std::string* log);
+const char* _Shader_DefaultVertexText();
+bool _Shader_Bind(Shader* shader); // glUseProgram and every uniform; false when it has no program

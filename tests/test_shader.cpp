@@ -1,0 +1,139 @@
+// A show's own shaders on the drawing layer: uniforms by name, the layer's own uniforms, a broken
+// shader's FILE:LINE and the last good program kept, tracks named after uniforms.
+#include <fstream>
+
+#include <GL/gl.h>
+
+#include "capture.h"
+#include "gl-fixture.h"
+#include "process.h"
+#include "sync/track.h"
+#include "sync/vrel-syncplayer.h"
+#include "vrel/vrel-image.h"
+#include "vrel/vrel-run.h"
+#include "vrel/vrel-shader.h"
+
+class ShaderTest : public GLFixture {
+protected:
+    void TearDown() override { Draw_UseShader(nullptr); }
+    // A quad over the window's [x0, x1) x [y0, y1), texture coordinates 0 to 1 across it.
+    static void Quad(float x0, float y0, float x1, float y1)
+    {
+        Draw_Begin(DrawQuads);
+        Draw_TexCoord2f(0, 0), Draw_Vertex2f(x0, y0);
+        Draw_TexCoord2f(1, 0), Draw_Vertex2f(x1, y0);
+        Draw_TexCoord2f(1, 1), Draw_Vertex2f(x1, y1);
+        Draw_TexCoord2f(0, 1), Draw_Vertex2f(x0, y1);
+        Draw_End();
+    }
+    static std::string Write(const std::string& name, const std::string& text)
+    {
+        std::string path = ScratchDir() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+static const char* const TINT = R"(in vec2 texCoord;
+uniform vec4 tint;
+uniform float half_;
+out vec4 fragmentColour;
+void main() { fragmentColour = texCoord.x < 0.5 ? tint : vec4(half_, half_, half_, 1.0); }
+)";
+
+TEST_F(ShaderTest, UniformsByNameDrawWhatTheShaderSays)
+{
+    Shader* shader = Shader_FromText("tint", nullptr, TINT);
+    ASSERT_TRUE(Shader_IsGood(shader)) << Shader_GetError(shader);
+    Shader_SetVec4(shader, "tint", 1, 0, 0, 1);
+    Shader_SetFloat(shader, "half_", 0.5f);
+    Shader_SetFloat(shader, "unused", 3); // kept and ignored
+    Draw_UseShader(shader);
+    Quad(100, 100, 300, 200);
+    Draw_UseShader(nullptr);
+    Draw_Color3f(0, 0, 1);
+    Quad(400, 100, 500, 200); // the default shader again
+    EXPECT_TRUE(PixelNear(ReadPixel(150, 150), 255, 0, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(250, 150), 128, 128, 128));
+    EXPECT_TRUE(PixelNear(ReadPixel(450, 150), 0, 0, 255));
+    EXPECT_EQ(Draw_GetState().shader, nullptr);
+}
+
+TEST_F(ShaderTest, TheLayersOwnUniformsAndASecondTexture)
+{
+    u8 green[4] = {0, 255, 0, 255};
+    Image* image = _Image_CreateRGBA(1, 1, green, GL_NEAREST, 0);
+    Shader* shader = Shader_FromText("own", nullptr, R"(
+uniform vec2 vrel_Resolution;
+uniform sampler2D extra;
+out vec4 fragmentColour;
+void main() { fragmentColour = vec4(vrel_Resolution / 1000.0, 0.0, 1.0) + texture(extra, vec2(0.5)) * 0.5; }
+)");
+    ASSERT_TRUE(Shader_IsGood(shader)) << Shader_GetError(shader);
+    Shader_SetTexture(shader, "extra", image->textureName);
+    Draw_UseShader(shader);
+    Quad(0, 0, 100, 100);
+    EXPECT_TRUE(PixelNear(ReadPixel(50, 50), 163, 122 + 128, 0)); // 640 / 1000, 480 / 1000 + half the green
+}
+
+TEST_F(ShaderTest, ABrokenShaderNamesItsLineAndTheLastGoodOneStays)
+{
+    std::string path = Write("glow.frag", "out vec4 fragmentColour;\nvoid main()\n{\n    fragmentColour = vec4(0.0, 1.0, 0.0, 1.0);\n}\n");
+    Shader* shader = Shader_Load("glow", nullptr, path.c_str());
+    ASSERT_TRUE(Shader_IsGood(shader)) << Shader_GetError(shader);
+    ASSERT_EQ(Shader_GetFiles(shader), std::vector<std::string>{path});
+    EXPECT_EQ(Shader_LoadedFromFiles().back(), shader);
+
+    Write("glow.frag", "out vec4 fragmentColour;\nvoid main()\n{\n    fragmentColour = vec4(0.0, 1.0, 0.0, 1.0)\n}\n");
+    std::string err = CaptureStderr([&] { EXPECT_FALSE(Shader_Reload(shader)); });
+    const std::string& error = Shader_GetError(shader);
+    EXPECT_EQ(error.rfind(path + ":5: ", 0), 0u) << error; // the statement's missing ';' shows at the brace after it
+    EXPECT_NE(err.find(error + " (the last good shader stays)"), std::string::npos) << err;
+    EXPECT_TRUE(Shader_IsGood(shader));
+    Draw_UseShader(shader);
+    Quad(0, 0, 100, 100);
+    EXPECT_TRUE(PixelNear(ReadPixel(50, 50), 0, 255, 0)); // drawn with the last good program
+
+    Write("glow.frag", "out vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(1.0, 0.0, 1.0, 1.0); }\n");
+    EXPECT_TRUE(Shader_Reload(shader));
+    EXPECT_EQ(Shader_GetError(shader), "");
+    Quad(0, 0, 100, 100);
+    EXPECT_TRUE(PixelNear(ReadPixel(50, 50), 255, 0, 255));
+
+    struct Case {
+        const char* what;
+        const char* fragment;
+        const char* vertex;
+        std::string expected; // the start of the error
+    };
+    for (const Case& c : {Case{"a missing file", "/nonexistent/a.frag", nullptr, "/nonexistent/a.frag: cannot be read"},
+                          Case{"a bad vertex shader", path.c_str(), "v.vert", "v.vert:2: "}}) {
+        std::string vertexPath = c.vertex != nullptr ? Write(c.vertex, "void main()\n{ gl_Position = nothing; }\n") : "";
+        Shader* broken = nullptr;
+        CaptureStderr([&] { broken = Shader_Load("broken", c.vertex != nullptr ? vertexPath.c_str() : nullptr, c.fragment); });
+        EXPECT_FALSE(Shader_IsGood(broken)) << c.what;
+        std::string expected = c.vertex != nullptr ? vertexPath + ":2: " : c.expected;
+        EXPECT_EQ(Shader_GetError(broken).rfind(expected, 0), 0u) << c.what << ": " << Shader_GetError(broken);
+    }
+}
+
+TEST_F(ShaderTest, ATrackNamedAfterAUniformFeedsIt)
+{
+    static track_key keys[] = {{0, 0.2f, KEY_LINEAR}, {10, 1.0f, KEY_STEP}};
+    static sync_track track = {"pulse:level", keys, 2};
+    static sync_track* pointer = &track;
+    static const vrel_CompiledTrack registry[] = {{"pulse:level", &pointer}};
+    vrel_RegisterCompiledTracks(registry, 1, "");
+    Shader* shader = Shader_FromText("pulse", nullptr, "uniform float level;\nout vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(level, 0.0, 0.0, 1.0); }\n");
+    ASSERT_TRUE(Shader_IsGood(shader)) << Shader_GetError(shader);
+    Shader_SetFloat(shader, "level", 0.0f); // the track overrides it
+    Draw_UseShader(shader);
+    for (double row : {0.0, 5.0, 10.0}) {
+        _SyncPlayer_GetSingleton()->currentRow = row;
+        Quad(0, 0, 100, 100);
+        int expected = static_cast<int>(sync_get_val(&track, row) * 255 + 0.5);
+        EXPECT_TRUE(PixelNear(ReadPixel(50, 50), expected, 0, 0)) << "row " << row << ": " << ReadPixel(50, 50).r;
+    }
+    _SyncPlayer_GetSingleton()->currentRow = 0;
+    vrel_RegisterCompiledTracks(nullptr, 0, "");
+}
