@@ -19,6 +19,7 @@ list(REMOVE_ITEM VREL_CROSS_SOURCES ${CMAKE_SOURCE_DIR}/source/cross/vrel-fbx.cp
 add_library(vrel STATIC
   ${VREL_CROSS_SOURCES}
   ${VREL_NATIVE_GENERATED}/vrel-debugfont-data.cpp
+  ${VREL_NATIVE_GENERATED}/vrel-ready-shaders.cpp
   sync/track.cpp sync/device.cpp sync/vrel-syncplayer.cpp
   source/pc/pc-platform.cpp source/pc/pc-glut-input.cpp source/pc/pc-assert.cpp source/pc/pc-music.cpp source/pc/pc-sound.cpp
   source/pc/pc-png.cpp

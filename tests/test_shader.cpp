@@ -10,6 +10,7 @@
 #include "sync/track.h"
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-image.h"
+#include "vrel/vrel-post.h"
 #include "vrel/vrel-run.h"
 #include "vrel/vrel-shader.h"
 
@@ -136,4 +137,93 @@ TEST_F(ShaderTest, ATrackNamedAfterAUniformFeedsIt)
     }
     _SyncPlayer_GetSingleton()->currentRow = 0;
     vrel_RegisterCompiledTracks(nullptr, 0, "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Render targets and post-processing
+
+static bool IsRed(Pixel p) { return PixelNear(p, 255, 0, 0); }
+
+TEST_F(ShaderTest, ARenderTargetHoldsWhatWasDrawnIntoIt)
+{
+    RenderTarget* target = Target_Create(64, 32, true);
+    ASSERT_NE(target, nullptr);
+    GLint before[4];
+    glGetIntegerv(GL_VIEWPORT, before);
+    Target_Begin(target);
+    glClearColor(0, 0, 1, 1);
+    vrel_glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Draw_Color3f(1, 0, 0);
+    Quad(0, 0, 320, 480); // the left half of the logical screen is the target's left half
+    EXPECT_EQ(CountPixels(0, 0, 32, 32, IsRed), 32 * 32);
+    EXPECT_TRUE(PixelNear(ReadPixel(48, 16), 0, 0, 255));
+    Target_End();
+    GLint after[4];
+    glGetIntegerv(GL_VIEWPORT, after);
+    EXPECT_EQ(std::vector<GLint>(after, after + 4), std::vector<GLint>(before, before + 4));
+    EXPECT_TRUE(PixelNear(ReadPixel(10, 10), 0, 0, 0)); // the screen was not drawn on
+    Image_Draw2DAbsolute(target->image, 0, 0, 640, 480); // and the target shows as an image
+    EXPECT_TRUE(PixelNear(ReadPixel(100, 240), 255, 0, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(540, 240), 0, 0, 255));
+
+    RenderTarget* half = Target_CreateFollowingWindow(0.5f, false);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(Target_GetWidth(half), 320);
+    EXPECT_EQ(Target_GetHeight(half), 240);
+    std::string err = CaptureStderr([] { EXPECT_EQ(Target_Create(0, 10, false), nullptr); });
+    EXPECT_NE(err.find("Target_Create: a target of 0 x 10 has no pixels"), std::string::npos) << err;
+    glClearColor(0, 0, 0, 1);
+}
+
+// The frame: a white square on black in the middle of the screen.
+static void WhiteSquare()
+{
+    vrel_glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Draw_Color3f(1, 1, 1);
+    Draw_Begin(DrawQuads);
+    Draw_Vertex2f(280, 200), Draw_Vertex2f(360, 200), Draw_Vertex2f(360, 280), Draw_Vertex2f(280, 280);
+    Draw_End();
+}
+
+TEST_F(ShaderTest, PassesChainOverTheFrame)
+{
+    PostChain* chain = Post_Create(true);
+    ASSERT_NE(chain, nullptr);
+    std::string err = CaptureStderr([&] { EXPECT_EQ(Post_AddReadyPass(chain, "sepia", "post"), nullptr); });
+    EXPECT_NE(err.find("there is no ready pass \"sepia\""), std::string::npos) << err;
+    Shader* bloom = Post_AddReadyPass(chain, "bloom", "post");
+    Shader* grade = Post_AddReadyPass(chain, "grade", "post");
+    ASSERT_TRUE(Shader_IsGood(bloom)) << Shader_GetError(bloom);
+    ASSERT_TRUE(Shader_IsGood(grade)) << Shader_GetError(grade);
+    Shader_SetFloat(grade, "vignette", 0.0f);
+
+    Post_Begin(chain);
+    WhiteSquare();
+    Post_End(chain);
+    EXPECT_TRUE(PixelNear(ReadPixel(320, 240), 255, 255, 255));
+    Pixel glow = ReadPixel(366, 240), dark = ReadPixel(500, 240);
+    EXPECT_GT(glow.r, 20) << "the bloom's glow beside the square";
+    EXPECT_EQ(dark.r, 0) << "far from it";
+    EXPECT_EQ(Draw_GetState().shader, nullptr);
+
+    Shader_SetFloat(grade, "exposure", 0.5f);
+    Shader_SetFloat(bloom, "bloom", 0.0f);
+    Post_Begin(chain);
+    WhiteSquare();
+    Post_End(chain);
+    EXPECT_TRUE(PixelNear(ReadPixel(320, 240), 128, 128, 128));
+    EXPECT_TRUE(PixelNear(ReadPixel(366, 240), 0, 0, 0));
+}
+
+TEST_F(ShaderTest, APassThatNeverBuiltShowsThePictureBeforeIt)
+{
+    PostChain* chain = Post_Create(false);
+    Shader* broken = nullptr;
+    CaptureStderr([&] { broken = Shader_FromText("broken", nullptr, "void main() { nothing; }\n"); });
+    Post_AddPass(chain, broken, 1.0f);
+    Post_Begin(chain);
+    WhiteSquare();
+    Post_End(chain);
+    EXPECT_TRUE(PixelNear(ReadPixel(320, 240), 255, 255, 255));
+    EXPECT_TRUE(PixelNear(ReadPixel(200, 240), 0, 0, 0));
 }

@@ -1,0 +1,35 @@
+// vrel-post: post-processing, full-screen passes of fragment shaders chained over the show's frame.
+//
+//   static PostChain* post;                          // in init:
+//   post = Post_Create(true);
+//   Post_AddReadyPass(post, "bloom", "post");        // tracks "post:threshold", "post:bloom"
+//   Post_AddReadyPass(post, "grade", "post");        // "post:exposure", "post:vignette", ...
+//   ...                                              // in draw:
+//   Post_Begin(post);  ...draw the frame...  Post_End(post);
+//
+// Between Post_Begin and Post_End the show draws into a render target of the screen's size; Post_End
+// runs the passes in order, each a full-screen quad drawn with its shader into a target of its own
+// (the screen's size times its scale), the last one onto what was drawn into before (the screen, or a
+// capture's frame). A pass's fragment shader gets, besides the names of vrel-shader.h:
+//
+//   vrel_Texture  the picture of the pass before it (the show's frame for the first)
+//   vrel_Input    the picture the pass before it read (for a pass that combines two steps)
+//   vrel_Scene    the show's frame
+//   texCoord      0 to 1 across the screen
+//
+// Ready passes, each a small shader file shipped with the framework (share/vrel/shaders, readable as
+// examples) and built into it: "blur" (radius), "bloom" (threshold, bloom: two passes, the first at
+// a quarter size), "grade" (exposure, contrast, saturation, tint, vignette) and "scanlines"
+// (scanlines). Their uniforms start at the values their files give in brackets.
+#pragma once
+#include "vrel/vrel-shader.h"
+#include "vrel/vrel-target.h"
+
+struct PostChain;
+
+PostChain* Post_Create(bool withDepth);                           // the frame's target follows the screen; withDepth for 3D scenes
+void Post_AddPass(PostChain* chain, Shader* shader, float scale); // scale of the screen's size (1 full, 0.5 half)
+Shader* Post_AddReadyPass(PostChain* chain, const char* ready, const char* name); // the pass's shader named name (for its tracks); null for an unknown ready pass
+void Post_Begin(PostChain* chain);
+void Post_End(PostChain* chain);
+RenderTarget* Post_GetFrame(PostChain* chain); // the target the show draws into

@@ -1,0 +1,12 @@
+// bloom, second pass: the picture before the bloom with the glow of the first pass added.
+in vec2 texCoord;
+uniform sampler2D vrel_Texture;  // the glow the first pass made
+uniform sampler2D vrel_Input;    // what the first pass read: the picture before the bloom
+uniform float bloom;             // how strong the glow is (1)
+out vec4 fragmentColour;
+
+void main()
+{
+    vec3 colour = texture(vrel_Input, texCoord).rgb + bloom * texture(vrel_Texture, texCoord).rgb;
+    fragmentColour = vec4(min(colour, 1.0), 1.0);
+}

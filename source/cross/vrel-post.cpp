@@ -1,0 +1,161 @@
+// Post-processing: the show's frame drawn into a target, then each pass a full-screen quad drawn
+// with its shader from the picture before it into a target of its own, the last onto the screen.
+#include "vrel/vrel-post.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "vrel/vrel-draw.h"
+
+struct ReadyShader {
+    const char* name;
+    const char* text;
+};
+extern const ReadyShader READY_SHADERS[];
+extern const int READY_SHADER_COUNT;
+
+struct PostPass {
+    Shader* shader;
+    float scale;
+    RenderTarget* target; // made at the first Post_End, following the screen
+};
+
+struct PostChain {
+    RenderTarget* frame;
+    std::vector<PostPass> passes;
+    bool open = false;
+};
+
+PostChain* Post_Create(bool withDepth)
+{
+    RenderTarget* frame = Target_CreateFollowingWindow(1.0f, withDepth);
+    if (frame == nullptr) return nullptr;
+    PostChain* chain = new PostChain();
+    chain->frame = frame;
+    return chain;
+}
+
+void Post_AddPass(PostChain* chain, Shader* shader, float scale)
+{
+    chain->passes.push_back({shader, scale > 0.0f ? scale : 1.0f, nullptr});
+}
+
+RenderTarget* Post_GetFrame(PostChain* chain) { return chain->frame; }
+
+static const char* _Post_ReadyText(const std::string& name)
+{
+    for (int i = 0; i < READY_SHADER_COUNT; ++i)
+        if (name == READY_SHADERS[i].name) return READY_SHADERS[i].text;
+    return nullptr;
+}
+
+// A ready pass's uniforms start at the values its file gives in brackets after their names.
+static void _Post_SetStartingValues(Shader* shader, const std::string& text)
+{
+    static const std::regex declared(R"(uniform (float|vec3) (\w+);\s*//[^(\n]*\(([-0-9. ]+)\))");
+    for (std::sregex_iterator it(text.begin(), text.end(), declared), end; it != end; ++it) {
+        float values[3] = {0, 0, 0};
+        int count = sscanf((*it)[3].str().c_str(), "%f %f %f", &values[0], &values[1], &values[2]);
+        std::string name = (*it)[2].str();
+        if ((*it)[1] == "float" && count == 1) Shader_SetFloat(shader, name.c_str(), values[0]);
+        if ((*it)[1] == "vec3" && count == 3) Shader_SetVec3(shader, name.c_str(), values[0], values[1], values[2]);
+    }
+}
+
+static Shader* _Post_AddReady(PostChain* chain, const char* file, const char* name, float scale)
+{
+    const char* text = _Post_ReadyText(file);
+    Shader* shader = Shader_FromText(name, nullptr, text);
+    _Post_SetStartingValues(shader, text);
+    Post_AddPass(chain, shader, scale);
+    return shader;
+}
+
+Shader* Post_AddReadyPass(PostChain* chain, const char* ready, const char* name)
+{
+    std::string kind = ready != nullptr ? ready : "";
+    if (kind == "bloom") {
+        _Post_AddReady(chain, "bloom-bright", name, 0.25f);
+        return _Post_AddReady(chain, "bloom", name, 1.0f);
+    }
+    if (kind == "bloom-bright" || _Post_ReadyText(kind) == nullptr) {
+        fprintf(stderr, "Post_AddReadyPass: there is no ready pass \"%s\" (blur, bloom, grade, scanlines)\n", kind.c_str());
+        return nullptr;
+    }
+    return _Post_AddReady(chain, kind.c_str(), name, 1.0f);
+}
+
+void Post_Begin(PostChain* chain)
+{
+    if (chain->open) return;
+    chain->open = true;
+    Target_Begin(chain->frame);
+}
+
+// A quad over the whole viewport, texture coordinates 0 to 1, in clip space whatever the matrices.
+static void _Post_FullScreenQuad()
+{
+    for (DrawMatrixMode mode : {DrawProjection, DrawModelView}) {
+        Draw_MatrixMode(mode);
+        Draw_PushMatrix();
+        Draw_LoadIdentity();
+    }
+    Draw_Color4f(1, 1, 1, 1);
+    Draw_Begin(DrawQuads);
+    Draw_TexCoord2f(0, 0), Draw_Vertex2f(-1, -1);
+    Draw_TexCoord2f(1, 0), Draw_Vertex2f(1, -1);
+    Draw_TexCoord2f(1, 1), Draw_Vertex2f(1, 1);
+    Draw_TexCoord2f(0, 1), Draw_Vertex2f(-1, 1);
+    Draw_End();
+    Draw_PopMatrix();
+    Draw_MatrixMode(DrawProjection);
+    Draw_PopMatrix();
+    Draw_MatrixMode(DrawModelView);
+}
+
+// Draws one pass from source (and input, what the pass before it read) into what is bound now.
+static void _Post_Draw(Shader* shader, u32 source, u32 input, u32 scene)
+{
+    if (shader != nullptr) {
+        Shader_SetTexture(shader, "vrel_Input", input);
+        Shader_SetTexture(shader, "vrel_Scene", scene);
+    }
+    Draw_UseShader(shader);
+    Draw_BindTexture(source);
+    _Post_FullScreenQuad();
+}
+
+void Post_End(PostChain* chain)
+{
+    if (!chain->open) return;
+    chain->open = false;
+    Target_End();
+    DrawState saved = Draw_GetState();
+    Draw_SetBlend(false);
+    Draw_SetDepthTest(false);
+    Draw_SetAlphaTest(false, saved.alphaThreshold);
+    u32 scene = chain->frame->image->textureName, source = scene, input = scene;
+    size_t count = chain->passes.size();
+    for (size_t i = 0; i + 1 < count; ++i) {
+        PostPass& pass = chain->passes[i];
+        if (pass.target == nullptr) pass.target = Target_CreateFollowingWindow(pass.scale, false);
+        if (pass.target == nullptr) continue;
+        Target_Begin(pass.target);
+        _Post_Draw(pass.shader, source, input, scene);
+        Target_End();
+        input = source;
+        source = pass.target->image->textureName;
+    }
+    // The last pass (or, without passes, the frame as it is) onto what was drawn into before.
+    _Post_Draw(count > 0 ? chain->passes.back().shader : nullptr, source, input, scene);
+    Draw_UseShader(saved.shader);
+    Draw_BindTexture(saved.texture);
+    Draw_SetBlend(saved.blend);
+    Draw_SetDepthTest(saved.depthTest);
+    Draw_SetAlphaTest(saved.alphaTest, saved.alphaThreshold);
+}
