@@ -7,7 +7,7 @@ set(VREL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vrel-dev)
 install(FILES docs/guide.md packaging/copyright DESTINATION ${VREL_DOC_DIR})
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vrel-dev)
 # Every example, each building against the install on its own (the tour with its drawn sprite sheet).
-install(DIRECTORY examples/new-show examples/framework-tour examples/scene-viewer DESTINATION ${VREL_DOC_DIR}/examples)
+install(DIRECTORY examples/new-show examples/shader-show examples/framework-tour examples/scene-viewer DESTINATION ${VREL_DOC_DIR}/examples)
 install(FILES ${CMAKE_BINARY_DIR}/examples/tour-sprites.png DESTINATION ${VREL_DOC_DIR}/examples/framework-tour)
 configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
 execute_process(COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/changelog

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "vrel/vrel-draw2d.h"
 #include "vrel/vrel-image.h"
 #include "vrel/vrel-opengl.h"
+#include "vrel/vrel-shader.h"
 #include "vrel/vrel-system.h"
 
 // The message line: the latest refusal, failure or write-out, over the timeline for a few seconds.
@@ -332,14 +334,28 @@ static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Live assets: the music and the pictures the show loaded are loaded again when their files are
-// saved; a file that does not load keeps what was there, as a broken table does.
+// Live assets: the music, the pictures and the shaders the show loaded are loaded again when their
+// files are saved; a file that does not load keeps what was there, as a broken table does.
 
 static void _Author_WatchAssets()
 {
     const SyncPlayer* player = _SyncPlayer_GetSingleton();
     if (player->music != nullptr && player->music->path[0] != '\0') FileWatch_Add(&author.assets, player->music->path);
     for (const LoadedImage& loaded : Image_LoadedFiles()) FileWatch_Add(&author.assets, loaded.path);
+    for (Shader* shader : Shader_LoadedFromFiles())
+        for (const std::string& file : Shader_GetFiles(shader)) FileWatch_Add(&author.assets, file);
+}
+
+// A shader that does not build keeps drawing with its last good program; the message line says where
+// the compiler stopped.
+static void _Author_ReloadShaders(const std::string& path)
+{
+    for (Shader* shader : Shader_LoadedFromFiles()) {
+        std::vector<std::string> files = Shader_GetFiles(shader);
+        if (std::find(files.begin(), files.end(), path) == files.end()) continue;
+        if (Shader_Reload(shader)) printf("reloaded %s\n", path.c_str());
+        else _Say(Shader_GetError(shader) + " (the last good shader stays)", true);
+    }
 }
 
 // The new music goes on where the show is in seconds (the row is kept, and the timing with it).
@@ -362,6 +378,7 @@ static void _Author_ReloadAssets()
             if (Image_Reload(loaded)) printf("reloaded %s\n", path.c_str());
             else _Say(path + ": the new picture does not load; the previous one stays", true);
         }
+        _Author_ReloadShaders(path);
     }
     fflush(stdout);
 }
