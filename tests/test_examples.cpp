@@ -1,10 +1,12 @@
 // The example programs run whole: the framework tour passes its splash gate, draws its menu and
-// ends on Escape.
+// ends on Escape; the scene viewer shows a file; the shader show captures the same frames twice and
+// takes a saved shader in author mode.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
 
+#include "gl-fixture.h"
 #include "process.h"
 #include "vrel/vrel-png.h"
 
@@ -96,4 +98,72 @@ TEST(SceneViewer, AMissingFileIsReportedWithStatusOne)
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.err.find("scene-viewer: cannot show /nonexistent/scene.fbx"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("Cannot load fbx: "), std::string::npos) << result.out;
+}
+
+// A folder with the shader show's shader, its table and eight seconds of music.
+static std::string ShaderShowFolder()
+{
+    std::string folder = MakeTempDir();
+    std::string source = std::string(VREL_SOURCE_DIR) + "/examples/shader-show/";
+    EXPECT_TRUE(RunShell("cd '" + folder + "' && cp '" + source + "scene.frag' '" + source + "show.tracks' . && "
+                         "sox -n -r 44100 -b 16 -c 2 music.wav synth 8 sine 220 vol 0.3 2>/dev/null && oggenc -Q -o music.ogg music.wav"));
+    return folder;
+}
+
+TEST(ShaderShow, CapturesTheSameFramesTwiceAndTheyFollowTheTracks)
+{
+    std::string folder = ShaderShowFolder();
+    for (const char* frames : {"first", "second"}) {
+        ProcessResult capture = RunProcess({SHADER_SHOW, "--png", frames, "--size", "320x240", "--fps", "4", "--to", "24"}, "", true,
+                                           {"ALSOFT_DRIVERS=null"}, folder);
+        ASSERT_EQ(capture.exitStatus, 0) << capture.err;
+        EXPECT_NE(capture.out.find("12 frames written"), std::string::npos) << capture.out;
+    }
+    for (int frame = 0; frame < 12; ++frame) {
+        char name[16];
+        snprintf(name, sizeof(name), "/%06d.png", frame);
+        EXPECT_TRUE(RunShell("cmp -s '" + folder + "/first" + name + "' '" + folder + "/second" + name + "'")) << name;
+    }
+    // The beat's flash (scene:pulse) and the growing bloom (post:bloom) change the frames as they go.
+    EXPECT_GT(DifferingShare(folder + "/first/000000.png", folder + "/first/000002.png"), 0.05);
+    RunShell("rm -rf '" + folder + "'");
+}
+
+// The average red, green and blue over the picture's middle, away from the overlay and the timeline.
+static void MiddleColour(PNGFile* picture, double rgb[3])
+{
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    int count = 0;
+    for (int y = 150; y < 300; y += 3)
+        for (int x = 300; x < 600; x += 3, ++count)
+            for (int c = 0; c < 3; ++c) rgb[c] += (PNG_GetRGBA(picture, x, y) >> (24 - 8 * c)) & 0xFF;
+    for (int c = 0; c < 3; ++c) rgb[c] /= count;
+}
+
+// A shader saved while the show runs in author mode is on screen a second later; a broken one keeps
+// the picture and names its line.
+TEST(ShaderShow, AuthorModeTakesASavedShaderAtOnce)
+{
+    std::string folder = ShaderShowFolder();
+    ASSERT_TRUE(RunShell("cd '" + folder + "' && printf 'out vec4 fragmentColour;\\nvoid main() { fragmentColour = vec4(0.9, 0.1, 0.1, 1.0); }\\n' > red.frag && "
+                         "printf 'out vec4 fragmentColour;\\nvoid main()\\n{\\n    fragmentColour = red;\\n}\\n' > broken.frag"));
+    auto save = [&](const std::string& from) { return "cp " + from + " scene.frag.new && mv scene.frag.new scene.frag; sleep 1; "; };
+    std::string script = "cd '" + folder + "' && { '" + SHADER_SHOW + "' --author show.tracks --row 16 --paused & author=$!; " +
+                         ShellFindWindow() + "sleep 1; " + ShellWindowShot("before.png") + save("red.frag") + ShellWindowShot("red.png") +
+                         save("broken.frag") + ShellWindowShot("broken.png") + "xdotool key --window $window Escape; wait $author; }";
+    ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("reloaded scene.frag\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("scene.frag:4: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("(the last good shader stays)"), std::string::npos) << result.err;
+    PNGFile *before = ReadPicture(folder + "/before.png"), *red = ReadPicture(folder + "/red.png"),
+            *broken = ReadPicture(folder + "/broken.png");
+    ASSERT_TRUE(before && red && broken);
+    double was[3], now[3], kept[3];
+    MiddleColour(before, was), MiddleColour(red, now), MiddleColour(broken, kept);
+    EXPECT_GT(now[0], 2 * now[1] + 40) << "red: " << now[0] << " " << now[1] << " " << now[2];
+    EXPECT_GT(now[0], 2 * now[2] + 40);
+    EXPECT_LT(was[0], 2 * was[1] + 40) << "the rings were not red before";
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(kept[c], now[c], 1.0) << "the broken shader keeps the picture";
+    RunShell("rm -rf '" + folder + "'");
 }
