@@ -78,3 +78,11 @@ set(VREL_WEB_DIR lib/vrel/web)
 configure_file(cmake/vrelWebPackage.cmake.in ${CMAKE_BINARY_DIR}/vrelWebPackage.cmake @ONLY)
 install(TARGETS vrel ARCHIVE DESTINATION ${VREL_WEB_DIR})
 install(FILES ${decoder_archives} ${CMAKE_BINARY_DIR}/vrelWebPackage.cmake ${VREL_DECODERS}/versions DESTINATION ${VREL_WEB_DIR})
+
+# shader-show: its shader and the template's music as its assets, its tracks registered for its shaders.
+include(cmake/vrelTracks.cmake)
+add_executable(shader-show examples/shader-show/main.cpp)
+target_link_libraries(shader-show PRIVATE vrel)
+vrel_add_tracks(shader-show examples/shader-show/show.tracks)
+vrel_add_web_show(shader-show "shader show" ${CMAKE_BINARY_DIR}/music.ogg@music.ogg
+                  ${CMAKE_SOURCE_DIR}/examples/shader-show/scene.frag@scene.frag)

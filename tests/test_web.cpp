@@ -149,6 +149,33 @@ TEST_F(WebShow, TheTemplateDrawsItsNativeFramesAndKeepsTheMusicsTime)
     ExpectTheShowsFramesAndClock(report, work, NEW_SHOW, folder, rows, 64);
 }
 
+// The shader show in the browser: its shaders and passes draw the PC's frames, and a shader that
+// does not compile is told with its file and line (the driver there is Chromium's, not Mesa's).
+TEST_F(WebShow, TheShaderShowDrawsItsNativeFramesAndNamesABrokenShadersLine)
+{
+    const std::vector<int> rows = {16, 40};
+    std::string report = Drive("shader-show.html", 2, rows);
+    std::string folder = work + "/shader-show";
+    ASSERT_TRUE(RunShell("mkdir -p " + Quote(folder) + " && cp " + Quote(WEB_BUILD + "/music.ogg") + " " +
+                         Quote(SOURCE + "/examples/shader-show/scene.frag") + " " + Quote(folder)));
+    for (int row : rows) {
+        std::string web = work + "/web-row-" + std::to_string(row) + ".png";
+        EXPECT_LE(DifferingShare(web, NativeFrame(SHADER_SHOW, folder, folder, row)), 0.01) << "row " << row;
+    }
+
+    std::string broken = work + "/broken-shader";
+    ASSERT_TRUE(RunShell("mkdir -p " + Quote(broken) + " && cd " + Quote(broken) + " && cp " + Quote(WEB_BUILD) + "/shader-show.html " +
+                         Quote(WEB_BUILD) + "/shader-show.js " + Quote(WEB_BUILD) + "/shader-show.wasm " + Quote(folder + "/music.ogg") +
+                         " . && printf 'out vec4 fragmentColour;\\nvoid main()\\n{\\n    fragmentColour = red;\\n}\\n' > scene.frag && "
+                         "python3 /usr/share/emscripten/tools/file_packager.py shader-show.data --preload scene.frag music.ogg "
+                         "--js-output=shader-show.data.js > /dev/null"));
+    std::string server = Serve(broken, work, "broken");
+    ASSERT_NE(server, "");
+    std::string brokenReport = Drive("shader-show.html", 2, {16}, 0.0, "", "", server);
+    StopServing(work, "broken");
+    EXPECT_NE(brokenReport.find("scene.frag:4: "), std::string::npos) << brokenReport;
+}
+
 // The music the show follows is the music heard, once the show plays.
 static void ExpectInStep(const std::string& report, const std::string& what)
 {
