@@ -1,0 +1,92 @@
+// Post-processing at 1280 x 720 on the machine's OpenGL: a frame of the shader show's scene through a
+// bloom chain (and through bloom, grade and scanlines), and a shader saved to disk, reloaded and on
+// screen. Run under a display at least 1280 x 720 (bench/run starts one).
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "bench-common.h"
+#include "vrel/vrel-draw.h"
+#include "vrel/vrel-opengl.h"
+#include "vrel/vrel-post.h"
+
+static const int WIDTH = 1280, HEIGHT = 720, FRAMES = 200, RELOADS = 30;
+
+static void FullScreen(Shader* shader)
+{
+    Draw_UseShader(shader);
+    Draw_Begin(DrawQuads);
+    Draw_TexCoord2f(0, 0), Draw_Vertex2f(0, 0);
+    Draw_TexCoord2f(1, 0), Draw_Vertex2f(640, 0);
+    Draw_TexCoord2f(1, 1), Draw_Vertex2f(640, 480);
+    Draw_TexCoord2f(0, 1), Draw_Vertex2f(0, 480);
+    Draw_End();
+    Draw_UseShader(nullptr);
+}
+
+static void Present()
+{
+    Draw_EndFrame();
+    glutSwapBuffers();
+    glFinish();
+}
+
+// Each frame's seconds: the scene drawn into the chain, the passes, the swap.
+static std::vector<double> ChainFrames(PostChain* chain, Shader* scene)
+{
+    return TimeRuns(FRAMES, [&] {
+        Shader_SetFloat(scene, "rings", 4), Shader_SetFloat(scene, "pulse", 1), Shader_SetFloat(scene, "hue", 0.6f);
+        Post_Begin(chain);
+        vrel_InitOrthoProjection();
+        FullScreen(scene);
+        Post_End(chain);
+        Present();
+    });
+}
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(WIDTH, HEIGHT);
+    glutInitContextVersion(3, 3);
+    glutInitContextProfile(GLUT_CORE_PROFILE);
+    glutCreateWindow("bench_post");
+    if (!Draw_Init()) return 1;
+    glViewport(0, 0, WIDTH, HEIGHT);
+    Shader* scene = Shader_Load("scene", nullptr, VREL_SOURCE_DIR "/examples/shader-show/scene.frag");
+
+    PostChain* nothing = Post_Create(false);
+    PostChain* bloom = Post_Create(false);
+    Shader* bloomPass = Post_AddReadyPass(bloom, "bloom", "post");
+    Shader_SetFloat(bloomPass, "bloom", 1.0f);
+    PostChain* full = Post_Create(false);
+    Post_AddReadyPass(full, "bloom", "post"), Post_AddReadyPass(full, "grade", "post"), Post_AddReadyPass(full, "scanlines", "post");
+    for (PostChain* chain : {nothing, bloom, full}) ChainFrames(chain, scene); // warm up: llvmpipe compiles each state's code once
+    std::vector<double> plain = ChainFrames(nothing, scene), bloomed = ChainFrames(bloom, scene), all = ChainFrames(full, scene);
+    fprintf(stderr, "%d x %d, scene through no pass: median %.2f ms, worst %.2f ms\n", WIDTH, HEIGHT, Median(plain) * 1e3, Worst(plain) * 1e3);
+    fprintf(stderr, "%d x %d, scene through bloom: median %.2f ms, worst %.2f ms (goal 8 ms)\n", WIDTH, HEIGHT, Median(bloomed) * 1e3,
+            Worst(bloomed) * 1e3);
+    fprintf(stderr, "%d x %d, scene through bloom, grade and scanlines: median %.2f ms, worst %.2f ms\n", WIDTH, HEIGHT,
+            Median(all) * 1e3, Worst(all) * 1e3);
+
+    // A shader saved, reloaded and drawn: what an author waits for after a save.
+    std::string path = "/tmp/vrel-bench-reload.frag";
+    Shader* live = nullptr;
+    std::vector<double> reloads;
+    for (int i = 0; i < RELOADS; ++i) {
+        std::ofstream(path) << "out vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(" << (i % 10) / 10.0 << ", 0.5, 0.5, 1.0); }\n";
+        double start = Now();
+        if (live == nullptr) live = Shader_Load("live", nullptr, path.c_str());
+        else Shader_Reload(live);
+        vrel_InitOrthoProjection();
+        FullScreen(live);
+        Present();
+        reloads.push_back(Now() - start);
+    }
+    std::remove(path.c_str());
+    fprintf(stderr, "shader reload to screen: median %.1f ms, worst %.1f ms (goal 100 ms)\n", Median(reloads) * 1e3, Worst(reloads) * 1e3);
+    return 0;
+}
