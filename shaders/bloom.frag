@@ -1,7 +1,7 @@
-// bloom, second pass: the picture before the bloom with the glow of the first pass added.
+// bloom, last pass: the picture before the bloom with the glow of the passes before added.
 in vec2 texCoord;
-uniform sampler2D vrel_Texture;  // the glow the first pass made
-uniform sampler2D vrel_Input;    // what the first pass read: the picture before the bloom
+uniform sampler2D vrel_Texture;  // the glow
+uniform sampler2D vrel_Input;    // the picture before the bloom
 uniform float bloom;             // how strong the glow is (1)
 out vec4 fragmentColour;
 

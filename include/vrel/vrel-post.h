@@ -13,13 +13,14 @@
 // capture's frame). A pass's fragment shader gets, besides the names of vrel-shader.h:
 //
 //   vrel_Texture  the picture of the pass before it (the show's frame for the first)
-//   vrel_Input    the picture the pass before it read (for a pass that combines two steps)
+//   vrel_Input    the picture the pass before it read (for the bloom's last pass, the picture
+//                 before the bloom)
 //   vrel_Scene    the show's frame
 //   texCoord      0 to 1 across the screen
 //
 // Ready passes, each a small shader file shipped with the framework (share/vrel/shaders, readable as
-// examples) and built into it: "blur" (radius), "bloom" (threshold, bloom: two passes, the first at
-// a quarter size), "grade" (exposure, contrast, saturation, tint, vignette) and "scanlines"
+// examples) and built into it: "blur" (radius), "bloom" (threshold, spread, bloom: three passes, two
+// at a quarter size), "grade" (exposure, contrast, saturation, tint, vignette) and "scanlines"
 // (scanlines). Their uniforms start at the values their files give in brackets.
 #pragma once
 #include "vrel/vrel-shader.h"

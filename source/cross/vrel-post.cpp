@@ -23,6 +23,7 @@ struct PostPass {
     Shader* shader;
     float scale;
     RenderTarget* target; // made at the first Post_End, following the screen
+    size_t inputOf;       // the pass whose picture read is this pass's vrel_Input
 };
 
 struct PostChain {
@@ -42,7 +43,8 @@ PostChain* Post_Create(bool withDepth)
 
 void Post_AddPass(PostChain* chain, Shader* shader, float scale)
 {
-    chain->passes.push_back({shader, scale > 0.0f ? scale : 1.0f, nullptr});
+    size_t previous = chain->passes.empty() ? 0 : chain->passes.size() - 1;
+    chain->passes.push_back({shader, scale > 0.0f ? scale : 1.0f, nullptr, previous});
 }
 
 RenderTarget* Post_GetFrame(PostChain* chain) { return chain->frame; }
@@ -80,10 +82,14 @@ Shader* Post_AddReadyPass(PostChain* chain, const char* ready, const char* name)
 {
     std::string kind = ready != nullptr ? ready : "";
     if (kind == "bloom") {
+        size_t first = chain->passes.size();
         _Post_AddReady(chain, "bloom-bright", name, 0.25f);
-        return _Post_AddReady(chain, "bloom", name, 1.0f);
+        _Post_AddReady(chain, "bloom-blur", name, 0.25f);
+        Shader* combine = _Post_AddReady(chain, "bloom", name, 1.0f);
+        chain->passes.back().inputOf = first; // the picture before the bloom
+        return combine;
     }
-    if (kind == "bloom-bright" || _Post_ReadyText(kind) == nullptr) {
+    if (kind.rfind("bloom-", 0) == 0 || _Post_ReadyText(kind) == nullptr) {
         fprintf(stderr, "Post_AddReadyPass: there is no ready pass \"%s\" (blur, bloom, grade, scanlines)\n", kind.c_str());
         return nullptr;
     }
@@ -139,20 +145,25 @@ void Post_End(PostChain* chain)
     Draw_SetBlend(false);
     Draw_SetDepthTest(false);
     Draw_SetAlphaTest(false, saved.alphaThreshold);
-    u32 scene = chain->frame->image->textureName, source = scene, input = scene;
+    u32 scene = chain->frame->image->textureName, source = scene;
     size_t count = chain->passes.size();
-    for (size_t i = 0; i + 1 < count; ++i) {
+    std::vector<u32> read(count, scene); // the picture each pass read
+    for (size_t i = 0; i < count; ++i) {
         PostPass& pass = chain->passes[i];
+        read[i] = source;
+        u32 input = read[pass.inputOf < i ? pass.inputOf : i];
+        if (i + 1 == count) { // the last pass onto what was drawn into before
+            _Post_Draw(pass.shader, source, input, scene);
+            break;
+        }
         if (pass.target == nullptr) pass.target = Target_CreateFollowingWindow(pass.scale, false);
         if (pass.target == nullptr) continue;
         Target_Begin(pass.target);
         _Post_Draw(pass.shader, source, input, scene);
         Target_End();
-        input = source;
         source = pass.target->image->textureName;
     }
-    // The last pass (or, without passes, the frame as it is) onto what was drawn into before.
-    _Post_Draw(count > 0 ? chain->passes.back().shader : nullptr, source, input, scene);
+    if (count == 0) _Post_Draw(nullptr, scene, scene, scene); // the frame as it is
     Draw_UseShader(saved.shader);
     Draw_BindTexture(saved.texture);
     Draw_SetBlend(saved.blend);
