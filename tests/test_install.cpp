@@ -128,11 +128,13 @@ TEST_F(InstalledTemplate, TheGuidesPkgConfigRouteBuildsTheShow)
     EXPECT_NE(frames.out.find("8 frames written"), std::string::npos) << frames.out;
 }
 
-// The framework tour and the scene viewer, shipped with the install as the template is, each build
-// on their own against it; the tour is pointed at the sprite sheet shipped beside its sources.
+// The framework tour, the scene viewer and the shader show, shipped with the install as the template
+// is, each build on their own against it; the tour is pointed at the sprite sheet shipped beside its
+// sources; the shader show plays its passes with nothing but the install (the ready passes are built
+// into the framework, and their files are installed to read).
 TEST_F(InstalledTemplate, TheOtherExamplesBuildAgainstTheInstall)
 {
-    for (const char* example : {"framework-tour", "scene-viewer"}) {
+    for (const char* example : {"framework-tour", "scene-viewer", "shader-show"}) {
         std::string copy = work + "/" + example;
         ASSERT_TRUE(RunShell("cp -r " + Quote(prefix + "/share/doc/vrel-dev/examples/" + example) + " " + Quote(copy) + " && cmake -S " +
                              Quote(copy) + " -B " + Quote(copy + "/build") + " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) +
@@ -147,6 +149,14 @@ TEST_F(InstalledTemplate, TheOtherExamplesBuildAgainstTheInstall)
     EXPECT_GT(sheet->width, 0);
     EXPECT_TRUE(RunShell("grep -q " + Quote(work + "/framework-tour/tour-sprites.png") + " " +
                          Quote(work + "/framework-tour/build/framework-tour")));
+    std::string shaders = work + "/shader-show";
+    ASSERT_TRUE(RunShell("cp " + Quote(build + "/music.ogg") + " " + Quote(shaders)));
+    ProcessResult frames = RunProcess({shaders + "/build/shader-show", "--png", "frames", "--to", "16", "--fps", "2", "--size", "64x48"}, "",
+                                      true, {"ALSOFT_DRIVERS=null"}, shaders);
+    EXPECT_EQ(frames.exitStatus, 0) << frames.err;
+    EXPECT_NE(frames.out.find("4 frames written"), std::string::npos) << frames.out;
+    EXPECT_EQ(frames.err.find("scene.frag"), std::string::npos) << frames.err;
+    EXPECT_TRUE(RunShell("test -s " + Quote(prefix + "/share/vrel/shaders/bloom.frag")));
 }
 
 // The template's README, as a newcomer follows it from the vantore repository: copy, build against
