@@ -165,5 +165,8 @@ TEST(ShaderShow, AuthorModeTakesASavedShaderAtOnce)
     EXPECT_GT(now[0], 2 * now[2] + 40);
     EXPECT_LT(was[0], 2 * was[1] + 40) << "the rings were not red before";
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(kept[c], now[c], 1.0) << "the broken shader keeps the picture";
+    const u32 FAILURE = 0xFF6060FF; // the message line's colour for a failure, on the timeline's top edge
+    EXPECT_GT(CountColour(broken, FAILURE, 0, 102, 640, 114), 100) << "and the window says why";
+    EXPECT_EQ(CountColour(red, FAILURE, 0, 102, 640, 114), 0);
     RunShell("rm -rf '" + folder + "'");
 }
