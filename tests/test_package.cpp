@@ -50,7 +50,7 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
     EXPECT_NE(package.find("vrel-dev_" + Field("Version").substr(0, Field("Version").size() - 1) + "_amd64.deb"), std::string::npos);
     std::string depends = Field("Depends");
     // The -dev packages the CMake package finds again, and synctool's own libraries, computed.
-    for (const char* dependency : {"libgl-dev", "libglu1-mesa-dev", "freeglut3-dev", "libopenal-dev", "libvorbis-dev", "libsndfile1-dev",
+    for (const char* dependency : {"libgl-dev", "libx11-dev", "freeglut3-dev", "libopenal-dev", "libvorbis-dev", "libsndfile1-dev",
                                    "libpng-dev", "libassimp-dev", "libaubio5", "libsoundtouch1", "libc6", "libstdc++6"})
         EXPECT_NE(depends.find(dependency), std::string::npos) << dependency << " in " << depends;
 
@@ -63,6 +63,8 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
                              "./usr/share/doc/vrel-dev/copyright", "./usr/share/doc/vrel-dev/changelog.gz",
                              "./usr/share/doc/vrel-dev/examples/new-show/CMakeLists.txt",
                              "./usr/share/doc/vrel-dev/examples/new-show/show.tracks",
+                             "./usr/share/doc/vrel-dev/examples/shader-show/scene.frag", "./usr/share/vrel/shaders/bloom.frag",
+                             "./usr/include/vrel/vrel-shader.h", "./usr/include/vrel/vrel-post.h",
                              "./usr/share/doc/vrel-dev/examples/framework-tour/CMakeLists.txt",
                              "./usr/share/doc/vrel-dev/examples/framework-tour/main.cpp",
                              "./usr/share/doc/vrel-dev/examples/framework-tour/tour-sprites.png",
