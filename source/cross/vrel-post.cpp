@@ -36,6 +36,7 @@ PostChain* Post_Create(bool withDepth)
 {
     RenderTarget* frame = Target_CreateFollowingWindow(1.0f, withDepth);
     if (frame == nullptr) return nullptr;
+    Target_SetSmooth(frame, false); // read at its own size by the passes
     PostChain* chain = new PostChain();
     chain->frame = frame;
     return chain;
@@ -156,8 +157,12 @@ void Post_End(PostChain* chain)
             _Post_Draw(pass.shader, source, input, scene);
             break;
         }
-        if (pass.target == nullptr) pass.target = Target_CreateFollowingWindow(pass.scale, false);
-        if (pass.target == nullptr) continue;
+        if (pass.target == nullptr) {
+            pass.target = Target_CreateFollowingWindow(pass.scale, false);
+            if (pass.target == nullptr) continue;
+            // A picture of the screen's size is read texel for texel; a smaller one is stretched.
+            Target_SetSmooth(pass.target, pass.scale != 1.0f);
+        }
         Target_Begin(pass.target);
         _Post_Draw(pass.shader, source, input, scene);
         Target_End();

@@ -110,5 +110,15 @@ void Target_End()
     glViewport(before.viewport[0], before.viewport[1], before.viewport[2], before.viewport[3]);
 }
 
+void Target_SetSmooth(RenderTarget* target, bool smooth)
+{
+    Draw_Flush();
+    GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glBindTexture(GL_TEXTURE_2D, target->image->textureName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 int Target_GetWidth(const RenderTarget* target) { return target->image->width; }
 int Target_GetHeight(const RenderTarget* target) { return target->image->height; }
