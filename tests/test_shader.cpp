@@ -51,12 +51,18 @@ TEST_F(ShaderTest, UniformsByNameDrawWhatTheShaderSays)
     Shader_SetFloat(shader, "unused", 3); // kept and ignored
     Draw_UseShader(shader);
     Quad(100, 100, 300, 200);
+    Draw_SetPointSize(9); // points keep the layer's size under a shader of one's own
+    Draw_Begin(DrawPoints);
+    Draw_Vertex2f(50, 300);
+    Draw_End();
+    Draw_SetPointSize(1);
     Draw_UseShader(nullptr);
     Draw_Color3f(0, 0, 1);
     Quad(400, 100, 500, 200); // the default shader again
     EXPECT_TRUE(PixelNear(ReadPixel(150, 150), 255, 0, 0));
     EXPECT_TRUE(PixelNear(ReadPixel(250, 150), 128, 128, 128));
     EXPECT_TRUE(PixelNear(ReadPixel(450, 150), 0, 0, 255));
+    EXPECT_TRUE(PixelNear(ReadPixel(53, 303), 255, 0, 0)); // a point's texture coordinate is 0 0: the tint
     EXPECT_EQ(Draw_GetState().shader, nullptr);
 }
 

@@ -62,4 +62,4 @@ void Shader_SetTexture(Shader* shader, const char* name, u32 texture); // a GL t
 unsigned _Shader_Compile(unsigned kind, const char* defines, const char* text, std::string* log);
 unsigned _Shader_Link(unsigned vertex, unsigned fragment, std::string* log);
 const char* _Shader_DefaultVertexText();
-bool _Shader_Bind(Shader* shader); // glUseProgram and every uniform; false when it has no program
+bool _Shader_Bind(Shader* shader, float pointSize); // glUseProgram and every uniform; false when it has no program

@@ -367,7 +367,7 @@ static void _Draw_ApplyState()
 #endif
         glDepthFunc(GL_LEQUAL);
     }
-    if (!_Shader_Bind(want.shader)) {
+    if (!_Shader_Bind(want.shader, want.pointSize)) {
         const DrawProgram& program = layer.programs[_Draw_Variant(want)];
         glUseProgram(program.id);
         glUniform1i(program.texture, 0);

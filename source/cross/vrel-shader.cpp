@@ -70,7 +70,7 @@ struct Shader {
     std::string error;
     std::vector<UniformValue> uniforms;
     std::vector<TrackedUniform> tracked;
-    int resolution = -1, row = -1, time = -1, texture = -1;
+    int resolution = -1, row = -1, time = -1, texture = -1, pointSize = -1;
 };
 
 const char* _Shader_DefaultVertexText() { return DEFAULT_VERTEX_SHADER; }
@@ -159,6 +159,7 @@ static void _Shader_Locate(Shader* shader)
     shader->row = glGetUniformLocation(shader->program, "vrel_Row");
     shader->time = glGetUniformLocation(shader->program, "vrel_Time");
     shader->texture = glGetUniformLocation(shader->program, "vrel_Texture");
+    shader->pointSize = glGetUniformLocation(shader->program, "vrel_PointSize");
     _Shader_FindTracks(shader);
 }
 
@@ -321,7 +322,7 @@ static void _Shader_SetUniform(const UniformValue& uniform, int* textureUnit)
     }
 }
 
-bool _Shader_Bind(Shader* shader)
+bool _Shader_Bind(Shader* shader, float pointSize)
 {
     if (!Shader_IsGood(shader)) return false;
     glUseProgram(shader->program);
@@ -332,6 +333,7 @@ bool _Shader_Bind(Shader* shader)
     glUniform1f(shader->row, static_cast<float>(row));
     glUniform1f(shader->time, vrel_GetElapsedSeconds());
     glUniform1i(shader->texture, 0);
+    glUniform1f(shader->pointSize, pointSize);
     int textureUnit = 1;
     for (const UniformValue& uniform : shader->uniforms)
         if (uniform.location >= 0) _Shader_SetUniform(uniform, &textureUnit);
