@@ -18,12 +18,7 @@ static const int WIDTH = 1280, HEIGHT = 720, FRAMES = 200, RELOADS = 30;
 static void FullScreen(Shader* shader)
 {
     Draw_UseShader(shader);
-    Draw_Begin(DrawQuads);
-    Draw_TexCoord2f(0, 0), Draw_Vertex2f(0, 0);
-    Draw_TexCoord2f(1, 0), Draw_Vertex2f(640, 0);
-    Draw_TexCoord2f(1, 1), Draw_Vertex2f(640, 480);
-    Draw_TexCoord2f(0, 1), Draw_Vertex2f(0, 480);
-    Draw_End();
+    Draw_FullScreenQuad();
     Draw_UseShader(nullptr);
 }
 
@@ -101,7 +96,6 @@ int main(int argc, char** argv)
         double start = Now();
         if (live == nullptr) live = Shader_Load("live", nullptr, path.c_str());
         else Shader_Reload(live);
-        vrel_InitOrthoProjection();
         FullScreen(live);
         Present();
         reloads.push_back(Now() - start);

@@ -36,13 +36,8 @@ static void draw()
 {
     Post_Begin(post);
     vrel_InitOrthoProjection();
-    Draw_UseShader(sceneShader); // the whole screen, coloured by scene.frag
-    Draw_Begin(DrawQuads);
-    Draw_TexCoord2f(0, 0), Draw_Vertex2f(0, 0);
-    Draw_TexCoord2f(1, 0), Draw_Vertex2f(640, 0);
-    Draw_TexCoord2f(1, 1), Draw_Vertex2f(640, 480);
-    Draw_TexCoord2f(0, 1), Draw_Vertex2f(0, 480);
-    Draw_End();
+    Draw_UseShader(sceneShader);
+    Draw_FullScreenQuad(); // the whole screen, coloured by scene.frag
     Draw_UseShader(nullptr);
     Post_End(post);
     DrawText(8, 470, "shader show: Escape quits", 0xFFFFFFFF);

@@ -54,6 +54,7 @@ void Draw_Normal3f(float x, float y, float z);
 void Draw_Vertex3f(float x, float y, float z);
 void Draw_Vertex2f(float x, float y);
 void Draw_End();
+void Draw_FullScreenQuad(); // a quad over the whole viewport, texture coordinates 0 to 1, whatever the matrices, in the current colour
 
 // Indexed arrays: count indices into positions (x y z each) and, where not null, colours (r g b a,
 // or r g b with colourComponents 3), texture coordinates (s t) and normals (x y z); the current

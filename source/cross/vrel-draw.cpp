@@ -110,6 +110,7 @@ static DrawLayer layer;
 
 static MatrixStack& _Draw_Stack() { return layer.stacks[layer.mode]; }
 static Matrix& _Draw_Top() { return _Draw_Stack().levels[_Draw_Stack().top]; }
+static Matrix& _Draw_TopOf(DrawMatrixMode mode) { return layer.stacks[mode].levels[layer.stacks[mode].top]; }
 
 static void _Draw_SetTop(const Matrix& matrix)
 {
@@ -574,6 +575,21 @@ static void _Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, co
     }
     layer.current = saved;
     _Draw_Record(primitive, vertices);
+}
+
+void Draw_FullScreenQuad()
+{
+    Matrix saved[2] = {_Draw_TopOf(DrawModelView), _Draw_TopOf(DrawProjection)};
+    _Draw_TopOf(DrawModelView) = _Draw_TopOf(DrawProjection) = _Matrix_Identity();
+    layer.combinedValid = false;
+    Draw_Begin(DrawQuads);
+    Draw_TexCoord2f(0, 0), Draw_Vertex2f(-1, -1);
+    Draw_TexCoord2f(1, 0), Draw_Vertex2f(1, -1);
+    Draw_TexCoord2f(1, 1), Draw_Vertex2f(1, 1);
+    Draw_TexCoord2f(0, 1), Draw_Vertex2f(-1, 1);
+    Draw_End();
+    _Draw_TopOf(DrawModelView) = saved[0], _Draw_TopOf(DrawProjection) = saved[1];
+    layer.combinedValid = false;
 }
 
 void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u32* indices, int count)

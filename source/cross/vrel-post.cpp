@@ -5,7 +5,6 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -104,27 +103,6 @@ void Post_Begin(PostChain* chain)
     Target_Begin(chain->frame);
 }
 
-// A quad over the whole viewport, texture coordinates 0 to 1, in clip space whatever the matrices.
-static void _Post_FullScreenQuad()
-{
-    for (DrawMatrixMode mode : {DrawProjection, DrawModelView}) {
-        Draw_MatrixMode(mode);
-        Draw_PushMatrix();
-        Draw_LoadIdentity();
-    }
-    Draw_Color4f(1, 1, 1, 1);
-    Draw_Begin(DrawQuads);
-    Draw_TexCoord2f(0, 0), Draw_Vertex2f(-1, -1);
-    Draw_TexCoord2f(1, 0), Draw_Vertex2f(1, -1);
-    Draw_TexCoord2f(1, 1), Draw_Vertex2f(1, 1);
-    Draw_TexCoord2f(0, 1), Draw_Vertex2f(-1, 1);
-    Draw_End();
-    Draw_PopMatrix();
-    Draw_MatrixMode(DrawProjection);
-    Draw_PopMatrix();
-    Draw_MatrixMode(DrawModelView);
-}
-
 // Draws one pass from source (and input, what the pass before it read) into what is bound now.
 static void _Post_Draw(Shader* shader, u32 source, u32 input, u32 scene)
 {
@@ -134,7 +112,8 @@ static void _Post_Draw(Shader* shader, u32 source, u32 input, u32 scene)
     }
     Draw_UseShader(shader);
     Draw_BindTexture(source);
-    _Post_FullScreenQuad();
+    Draw_Color4f(1, 1, 1, 1);
+    Draw_FullScreenQuad();
 }
 
 void Post_End(PostChain* chain)

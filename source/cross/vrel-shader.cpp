@@ -88,9 +88,9 @@ unsigned _Shader_Compile(unsigned kind, const char* defines, const char* text, s
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled) return shader;
-    char text_[2048] = "";
-    glGetShaderInfoLog(shader, sizeof(text_), nullptr, text_);
-    *log = text_;
+    char driverLog[2048] = "";
+    glGetShaderInfoLog(shader, sizeof(driverLog), nullptr, driverLog);
+    *log = driverLog;
     glDeleteShader(shader);
     return 0;
 }
@@ -104,9 +104,9 @@ unsigned _Shader_Link(unsigned vertex, unsigned fragment, std::string* log)
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked) return program;
-    char text[2048] = "";
-    glGetProgramInfoLog(program, sizeof(text), nullptr, text);
-    *log = text;
+    char driverLog[2048] = "";
+    glGetProgramInfoLog(program, sizeof(driverLog), nullptr, driverLog);
+    *log = driverLog;
     glDeleteProgram(program);
     return 0;
 }

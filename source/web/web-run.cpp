@@ -27,8 +27,6 @@ static void _Web_Init()
     SyncPlayer_UpdateRow();
 }
 
-
-
 int vrel_RunShow(int, char**, const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init, vrel_Callback update,
                  vrel_Callback draw, u32 flags)
 {
