@@ -28,15 +28,7 @@ static bool _TrackTable_ParseType(const std::string& word, key_type* type)
     return false;
 }
 
-std::string TrackTable_FormatValue(float value)
-{
-    char text[32];
-    for (int precision = 6; precision <= 9; ++precision) {
-        snprintf(text, sizeof(text), "%.*g", precision, static_cast<double>(value));
-        if (strtof(text, nullptr) == value) break;
-    }
-    return text;
-}
+std::string TrackTable_FormatValue(float value) { return sync_value_text(value); }
 
 std::string TrackTable_FormatKey(const track_key& key)
 {
@@ -130,8 +122,33 @@ static bool _TrackTable_ParseTiming(const std::string& line, TimingWord word, Sy
     return true;
 }
 
-// The export names each track's variables after it (':' becomes '_'), so a name must be a C++
-// identifier apart from its colons; names that become the same identifier would clash.
+// Words a generated variable cannot be called: C++'s keywords and alternative tokens, main, and the
+// names the generated files and the headers they include declare at file scope.
+static bool _TrackTable_TakenWord(const std::string& identifier)
+{
+    static const char* const taken[] = {
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch", "char",
+        "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr", "constinit",
+        "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete", "do", "double",
+        "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if",
+        "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr", "operator", "or",
+        "or_eq", "private", "protected", "public", "register", "reinterpret_cast", "requires", "return", "short", "signed",
+        "sizeof", "static", "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local", "throw",
+        "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+        "wchar_t", "while", "xor", "xor_eq", "main", "std", "vrx", "sync_timing", "tracks", "registered", "track_key",
+        "sync_track", "key_type", "SyncTiming", "KEY_STEP", "KEY_LINEAR", "KEY_SMOOTH", "KEY_RAMP", "sync_get_val",
+        "sync_find_key", "key_linear", "key_smooth", "key_ramp", "start_save_sync", "save_sync", "end_save_sync",
+        "sync_export_tracks", "key_type_to_string", "sync_track_identifier", "sync_value_text", "SYNC_PLAYER"};
+    for (const char* word : taken)
+        if (identifier == word) return true;
+    // Reserved to the compiler and its library (its macros among them): a double underscore anywhere,
+    // an underscore and a capital first.
+    return (identifier[0] == '_' && isupper(static_cast<unsigned char>(identifier[1]))) || identifier.find("__") != std::string::npos;
+}
+
+// The export names each track's variables after it (':' becomes '_'): X, X_keys and X_array. So a
+// name must be a C++ identifier apart from its colons, no taken word, and none of its three
+// variables may be another track's.
 static bool _TrackTable_CheckName(const std::string& name, const std::map<std::string, int>& seen, std::string* fault)
 {
     bool valid = !isdigit(static_cast<unsigned char>(name[0]));
@@ -140,24 +157,42 @@ static bool _TrackTable_CheckName(const std::string& name, const std::map<std::s
         *fault = "track name '" + name + "' cannot name generated code: use letters, digits, '_' and ':', not starting with a digit";
         return false;
     }
-    if (sync_track_identifier(name.c_str()) == "sync_timing") {
-        *fault = "track name '" + name + "' is taken: the generated code names the show's timing sync_timing";
+    std::string identifier = sync_track_identifier(name.c_str());
+    if (_TrackTable_TakenWord(identifier)) {
+        *fault = "track name '" + name + "' is taken: '" + identifier + "' is a C++ keyword or a name the generated code or the "
+                 "compiler uses";
         return false;
     }
-    auto earlier = seen.find(sync_track_identifier(name.c_str()));
-    if (earlier != seen.end()) {
+    auto earlier = seen.find(identifier);
+    if (earlier != seen.end() && earlier->second > 0) {
         *fault = "track name '" + name + "' clashes with the track at line " + std::to_string(earlier->second) +
                  " (the same name once ':' becomes '_')";
         return false;
     }
+    for (const char* suffix : {"", "_keys", "_array"}) {
+        earlier = seen.find(identifier + suffix);
+        if (earlier == seen.end()) continue;
+        *fault = "track name '" + name + "' clashes with the track at line " + std::to_string(std::abs(earlier->second)) +
+                 ": the generated code would name two things '" + identifier + suffix + "'";
+        return false;
+    }
     return true;
+}
+
+// Every variable the export makes for a track: its own name by its line, the others by minus the line.
+static void _TrackTable_MarkNames(const std::string& name, int line, std::map<std::string, int>* seen)
+{
+    std::string identifier = sync_track_identifier(name.c_str());
+    (*seen)[identifier] = line;
+    (*seen)[identifier + "_keys"] = -line;
+    (*seen)[identifier + "_array"] = -line;
 }
 
 bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks, std::string* error,
                       SyncTiming* timing)
 {
     std::string line, fault;
-    std::map<std::string, int> seen; // identifier -> line of its track
+    std::map<std::string, int> seen; // the export's variable names -> the line of their track (_TrackTable_MarkNames)
     int timingLines[3] = {0, 0, 0};  // the line each timing word was given at
     SyncTiming read;
     int lineNumber = 0;
@@ -184,7 +219,7 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
         if (start == 0) {
             std::string trackName = line.substr(0, line.find_last_not_of(" \t") + 1);
             if (!_TrackTable_CheckName(trackName, seen, &fault)) return refuse();
-            seen[sync_track_identifier(trackName.c_str())] = lineNumber;
+            _TrackTable_MarkNames(trackName, lineNumber, &seen);
             tracks->push_back(TrackText{trackName, {}, lineNumber - 1, {}});
             continue;
         }

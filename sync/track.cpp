@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -110,6 +111,19 @@ static std::string _sync_include_line(const char* headerPath)
     return std::string("#include \"sync/track") + (dot ? dot : "") + "\"\n";
 }
 
+// Six significant digits and up (%g drops the zeros a shorter number does not need, and writes 10
+// rather than 1e+01); nine always read back. The text must read back both as a float (the table) and
+// as a double narrowed to a float (a C++ initialiser of a float field).
+std::string sync_value_text(float value)
+{
+    char text[32];
+    for (int precision = 6; precision <= 9; ++precision) {
+        snprintf(text, sizeof(text), "%.*g", precision, static_cast<double>(value));
+        if (strtof(text, nullptr) == value && static_cast<float>(strtod(text, nullptr)) == value) break;
+    }
+    return text;
+}
+
 std::string sync_track_identifier(const char* name)
 {
     std::string identifier = name;
@@ -157,7 +171,7 @@ static void _sync_track_text(const sync_track* track, std::string* header, std::
     _sync_appendf(source, "static track_key %s_keys[] = {", id);
     for (int i = 0; i < track->num_keys; ++i) {
         const track_key& key = track->keys[i];
-        _sync_appendf(source, "{ %d, %f, %s}, ", key.row, static_cast<double>(key.value), key_type_to_string(key.type));
+        _sync_appendf(source, "{ %d, %s, %s}, ", key.row, sync_value_text(key.value).c_str(), key_type_to_string(key.type));
     }
     _sync_appendf(source, "};\n");
     _sync_appendf(header, "extern sync_track* %s;\n", id);

@@ -14,7 +14,8 @@
 // single precision before it is widened, so results match a float-keyed editor bit for bit.
 //
 // Export: start_save_sync, then save_sync once per track, then end_save_sync write a declaration
-// file and an implementation file that compile back into the same tracks (values to six decimals).
+// file and an implementation file that compile back into the same tracks (each value in the shortest text that reads back to the
+// same float).
 // sync_export_tracks writes the same pair with the show's timing as `sync_timing`, which the show
 // starts its player from (SyncPlayer_InitWithTiming(music, sync_timing)).
 #pragma once
@@ -66,3 +67,4 @@ int sync_export_tracks(const sync_track* const* tracks, int count, const char* h
                                                                  // saved whole or not at all; 0, or -1 (told on stderr)
 const char* key_type_to_string(key_type type);                       // "KEY_STEP".."KEY_RAMP", "" for others
 std::string sync_track_identifier(const char* name);                 // the C++ name the export gives a track (':' becomes '_')
+std::string sync_value_text(float value); // the shortest decimal that reads back to the same float, as a float and as a double

@@ -277,7 +277,7 @@ TEST(EditorTracks, TheListFollowsTheTableAndNewTracksJoinIt)
     EXPECT_EQ(editor.selected, "zeta");
 
     std::string before = ReadFile(table);
-    for (const char* refused : {"alpha", "9lives", "", "sync_timing"}) {
+    for (const char* refused : {"alpha", "9lives", "", "sync_timing", "new", "alpha_keys"}) {
         EditResult result = TrackEditor_NewTrack(&editor, &session, refused);
         EXPECT_FALSE(result.done) << refused;
         EXPECT_FALSE(result.said.empty());

@@ -113,14 +113,14 @@ TEST(SyncTrackExport, ExactText)
               "#endif\n // SYNC_PLAYER");
     EXPECT_EQ(ReadText(source),
               "// sync data implementation\n#ifdef SYNC_PLAYER\n#include \"sync/track.h\"\n"
-              "static track_key logo_pentaBorder_keys[] = {{ 0, 0.000000, KEY_LINEAR}, { 32, 10.000000, KEY_STEP}, "
-              "{ 88, 10.000000, KEY_RAMP}, { 112, 0.800000, KEY_RAMP}, { 232, 0.900000, KEY_STEP}, };\n"
+              "static track_key logo_pentaBorder_keys[] = {{ 0, 0, KEY_LINEAR}, { 32, 10, KEY_STEP}, "
+              "{ 88, 10, KEY_RAMP}, { 112, 0.8, KEY_RAMP}, { 232, 0.9, KEY_STEP}, };\n"
               "static sync_track logo_pentaBorder_array = { \"logo:pentaBorder\", logo_pentaBorder_keys,5};\n"
               "sync_track* logo_pentaBorder = &logo_pentaBorder_array;\n"
               "static track_key empty_keys[] = {};\n"
               "static sync_track empty_array = { \"empty\", empty_keys,0};\n"
               "sync_track* empty = &empty_array;\n"
-              "static track_key a_b_c_keys[] = {{ 1, 0.050000, KEY_SMOOTH}, { 2, 0.000000, KEY_STEP}, };\n"
+              "static track_key a_b_c_keys[] = {{ 1, 0.05, KEY_SMOOTH}, { 2, 1e-07, KEY_STEP}, };\n"
               "static sync_track a_b_c_array = { \"a:b:c\", a_b_c_keys,2};\n"
               "sync_track* a_b_c = &a_b_c_array;\n"
               "#endif\n // SYNC_PLAYER");

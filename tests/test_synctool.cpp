@@ -217,6 +217,16 @@ TEST_F(SynctoolTest, TablesWhoseExportWouldNotCompileAreRefused)
         {"a/b\n    0 1 step\n", "t.tracks:1: track name 'a/b'"},
         {"scene\n    0 1 step\n# more\nscene\n", "t.tracks:4: track name 'scene' clashes with the track at line 1"},
         {"a:b\na_b\n", "t.tracks:2: track name 'a_b' clashes with the track at line 1"},
+        {"new\n", "t.tracks:1: track name 'new' is taken"},
+        {"default\n", "t.tracks:1: track name 'default' is taken"},
+        {"main\n", "t.tracks:1: track name 'main' is taken"},
+        {"tracks\n", "t.tracks:1: track name 'tracks' is taken"},
+        {"x__y\n", "t.tracks:1: track name 'x__y' is taken"},
+        {"_Glow\n", "t.tracks:1: track name '_Glow' is taken"},
+        {"flash\nflash_keys\n", "t.tracks:2: track name 'flash_keys' clashes with the track at line 1: the generated code would "
+                                "name two things 'flash_keys'"},
+        {"flash_array\n\nflash\n", "t.tracks:3: track name 'flash' clashes with the track at line 1"},
+        {"logo:keys\nlogo\n", "t.tracks:2: track name 'logo' clashes with the track at line 1"},
     };
     for (const Case& c : cases) {
         std::ofstream(directory + "/t.tracks") << c.table;
@@ -229,6 +239,45 @@ TEST_F(SynctoolTest, TablesWhoseExportWouldNotCompileAreRefused)
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(Read("x.cpp").find("{ \"logo:pentaBorder\", logo_pentaBorder_keys,1};"), std::string::npos) << Read("x.cpp");
     EXPECT_EQ(Read("x.cpp").find('\r'), std::string::npos);
+}
+
+// Every name the table takes builds, and every value comes back from the generated source as the
+// very float the table holds: the generated pair and the registry compiled with a program that
+// prints each key's value.
+TEST_F(SynctoolTest, AcceptedNamesAndAwkwardValuesCompileBack)
+{
+    const char* names[] = {"newt", "default_value", "Main", "mainly", "flash", "flash_key", "logo", "logo:keys2", "_x2",
+                           "std2", "a:b:c", "tracks2", "registered_hits"};
+    const char* values[] = {"4e-07", "0.00012345", "1.17549435e-38", "1.4e-45", "3.40282347e+38", "-0", "16777217", "0.1",
+                            "0.333333343", "123456.789", "-2.5e-10", "7", "1e-07"};
+    std::ofstream table(directory + "/t.tracks");
+    for (size_t i = 0; i < sizeof(names) / sizeof(names[0]); ++i) {
+        table << names[i] << "\n";
+        for (size_t v = 0; v < sizeof(values) / sizeof(values[0]); ++v) table << "    " << v << " " << values[(v + i) % 13] << " linear\n";
+    }
+    table.close();
+    ASSERT_EQ(Run({"build", "t.tracks", "sync_tracks.h", "sync_tracks.cpp"}).exitStatus, 0);
+    ASSERT_EQ(Run({"registry", "t.tracks", "registry.cpp"}).exitStatus, 0);
+    std::ofstream program(directory + "/main.cpp");
+    program << "#include <cstdio>\n#include \"sync_tracks.h\"\nint main() {\n";
+    for (const char* name : names)
+        program << "  for (int i = 0; i < " << sync_track_identifier(name) << "->num_keys; ++i) printf(\"%a\\n\", "
+                << sync_track_identifier(name) << "->keys[i].value);\n";
+    program << "}\n";
+    program.close();
+    std::string include = " -DSYNC_PLAYER -I. -I'" + std::string(VREL_SOURCE_DIR) + "' -I'" + VREL_SOURCE_DIR + "/include'";
+    ASSERT_TRUE(RunShell("cd '" + directory + "' && c++ -std=c++17 -Wall -Werror -fsyntax-only" + include + " registry.cpp && "
+                         "c++ -std=c++17 -Wall -Werror" + include + " main.cpp sync_tracks.cpp -o keys"));
+    ProcessResult printed = RunProcess({directory + "/keys"});
+    std::istringstream lines(printed.out);
+    std::string line;
+    for (size_t i = 0; i < sizeof(names) / sizeof(names[0]); ++i) {
+        for (size_t v = 0; v < sizeof(values) / sizeof(values[0]); ++v) {
+            ASSERT_TRUE(std::getline(lines, line));
+            float expected = strtof(values[(v + i) % 13], nullptr), read = strtof(line.c_str(), nullptr);
+            EXPECT_EQ(read, expected) << names[i] << " " << values[(v + i) % 13] << " came back as " << line;
+        }
+    }
 }
 
 // A plot draws at most as many rows as --to may ask for, however far the table's keys go, and says so.
