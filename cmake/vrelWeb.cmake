@@ -72,6 +72,9 @@ vrel_add_web_show(new-show "new show" ${CMAKE_BINARY_DIR}/music.ogg@music.ogg)
 add_executable(load-verdict tests/programs/load-verdict.cpp)
 target_link_libraries(load-verdict PRIVATE vrel)
 target_link_options(load-verdict PRIVATE -sNODERAWFS=1)
+add_executable(row-table tests/programs/row-table.cpp)
+target_link_libraries(row-table PRIVATE vrel)
+target_link_options(row-table PRIVATE -sNODERAWFS=1)
 
 # The install: the framework and its decoders, with what find_package(vrel) needs under emscripten.
 set(VREL_WEB_DIR lib/vrel/web)

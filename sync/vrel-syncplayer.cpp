@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "vrel/vrel-assert.h"
@@ -29,6 +30,23 @@ static void _SyncPlayer_SetClock(SyncPlayer* player, double seconds)
 static void _SyncPlayer_UpdateRate(SyncPlayer* player)
 {
     player->rowsPerSecond = player->beatsPerMinute / 60.0 * player->rowsPerBeat;
+    player->jumpFrame = -1; // a jump's row belongs to the rate it was made at
+}
+
+// Frames times the tempo first, divided last: a frame on a row lands on it exactly wherever the
+// tempo allows (100 bpm at 44.1 kHz: 79380 frames give row 12, not 11.999...).
+static double _SyncPlayer_RowAtFrame(const SyncPlayer* player, s64 frames)
+{
+    return static_cast<double>(frames) * player->beatsPerMinute * player->rowsPerBeat / (60.0 * Music_GetSampleRate(player->music));
+}
+
+// The first frame whose row is the row or later.
+static s64 _SyncPlayer_FrameOfRow(const SyncPlayer* player, double row)
+{
+    s64 frame = static_cast<s64>(ceil(row / player->rowsPerSecond * Music_GetSampleRate(player->music)));
+    while (frame > 0 && _SyncPlayer_RowAtFrame(player, frame - 1) >= row) --frame;
+    while (_SyncPlayer_RowAtFrame(player, frame) < row) ++frame;
+    return frame;
 }
 
 SyncPlayer* _SyncPlayer_GetSingleton()
@@ -129,6 +147,7 @@ void SyncPlayer_Play()
     Music_Play(instance->music, false);
     instance->state = SyncPlaying;
     _SyncPlayer_SetClock(instance, Music_GetElapsedSeconds(instance->music));
+    instance->jumpFrame = -1;
 }
 
 // A music that has stopped (it ended, or a jump went past its end) is started again at the show's row
@@ -156,16 +175,29 @@ void SyncPlayer_SetRow(int row) { SyncPlayer_SetFractionalRow(static_cast<double
 // the clock runs on from the row as it does after the music's end.
 void SyncPlayer_SetFractionalRow(double row)
 {
-    double seconds = row / instance->rowsPerSecond;
-    if (instance->state == SyncPlaying && Music_GetStatus(instance->music) == Stopped) Music_Play(instance->music, false);
-    instance->currentRow = row;
-    Music_SetElapsedSeconds(instance->music, static_cast<float>(seconds));
-    bool reached = fabs(Music_GetElapsedSeconds(instance->music) - seconds) <= 0.5;
-    if (instance->state != SyncStopped && !reached) Music_Stop(instance->music);
-    _SyncPlayer_SetClock(instance, seconds);
+    SyncPlayer* player = instance;
+    double seconds = row / player->rowsPerSecond;
+    if (player->state == SyncPlaying && Music_GetStatus(player->music) == Stopped) Music_Play(player->music, false);
+    player->currentRow = row;
+    s64 frame = _SyncPlayer_FrameOfRow(player, row);
+    Music_SetPositionFrames(player->music, frame);
+    bool reached = llabs(Music_GetPositionFrames(player->music) - frame) <= Music_GetSampleRate(player->music) / 2;
+    if (player->state != SyncStopped && !reached) Music_Stop(player->music);
+    player->jumpFrame = reached ? frame : -1;
+    player->jumpRow = row;
+    _SyncPlayer_SetClock(player, seconds);
 }
 
 void SyncPlayer_HoldRow(bool hold) { _SyncPlayer_GetSingleton()->rowHeld = hold; }
+
+// The row of the music's frame, or the row jumped to while the music is still at the jump's frame.
+static double _SyncPlayer_MusicRow(SyncPlayer* player)
+{
+    s64 frame = Music_GetPositionFrames(player->music);
+    if (frame == player->jumpFrame) return player->jumpRow;
+    player->jumpFrame = -1;
+    return _SyncPlayer_RowAtFrame(player, frame);
+}
 
 void SyncPlayer_UpdateRow()
 {
@@ -174,13 +206,15 @@ void SyncPlayer_UpdateRow()
     // A stopped source reads 0 s: once the music has ended by itself, real time carries the show on
     // from the music's last position (and holds it while paused).
     bool musicEnded = instance->state != SyncStopped && Music_GetStatus(instance->music) == Stopped;
-    if (!musicEnded)
-        instance->clockSeconds = Music_GetElapsedSeconds(instance->music);
-    else if (instance->state == SyncPlaying)
-        instance->clockSeconds += now - instance->updatedAt;
+    if (!musicEnded) {
+        instance->currentRow = _SyncPlayer_MusicRow(instance);
+        instance->clockSeconds = instance->currentRow / instance->rowsPerSecond;
+    } else {
+        if (instance->state == SyncPlaying) instance->clockSeconds += now - instance->updatedAt;
+        instance->currentRow = instance->clockSeconds * instance->rowsPerSecond;
+    }
     instance->updatedAt = now;
     instance->time = static_cast<float>(instance->clockSeconds);
-    instance->currentRow = instance->clockSeconds * instance->rowsPerSecond;
 }
 
 int SyncPlayer_GetState() { return instance->state; }

@@ -1,9 +1,12 @@
 // sync/vrel-syncplayer: the music-driven sync player.
 //
-// The player turns the music's playback position into the current fractional row:
+// The player turns the music's playback position, in whole sample frames, into the current
+// fractional row:
 //     rowsPerSecond = beatsPerMinute / 60 * rowsPerBeat      (120 bpm, 4 rows per beat: 8 rows/s)
-//     currentRow    = Music_GetElapsedSeconds(music) * rowsPerSecond   (on each SyncPlayer_UpdateRow)
-// and evaluates tracks at that row. The position is read once per update, so every value drawn in a
+//     currentRow    = frames * beatsPerMinute * rowsPerBeat / (60 * frames a second)   (on each SyncPlayer_UpdateRow)
+// and evaluates tracks at that row. The same frame gives the same row wherever the show runs. A jump
+// to a row R moves the music to the first frame whose row is R or later, and the row reads exactly R
+// until the music moves on from that frame, at any tempo: a key at R is in effect there, never before. The position is read once per update, so every value drawn in a
 // frame belongs to the same row. When the music stops by itself before the show is over (a soundtrack
 // shorter than the show, or one with no audio), the row goes on in real time from the music's last
 // position, so the show still plays out and ends on its own. SyncPlayer_Int rounds down (0.999 gives 0, -0.5 gives -1);
@@ -39,6 +42,8 @@ struct SyncPlayer {
     sync_track** trackTable;  // SYNC_PLAYER_TRACK_TABLE_SIZE entries, owned
     u16 trackCount;
     bool rowHeld;             // UpdateRow leaves the row where it was set (a capture sets it frame by frame)
+    s64 jumpFrame;            // the music's frame after the latest jump, -1 once it has moved on
+    double jumpRow;           // the row jumped to: the row while the music stays at jumpFrame
 };
 
 // Set-up and teardown

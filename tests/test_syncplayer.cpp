@@ -3,12 +3,14 @@
 
 #include "audio-fixture.h"
 #include "capture.h"
+#include "process.h"
 #include "sync/vrel-syncplayer.h"
 
 #include <unistd.h>
 
 #include <climits>
 #include <cmath>
+#include <sstream>
 
 // The player follows a silent music here, whose clock can be set exactly.
 class SyncPlayerTest : public ::testing::Test {
@@ -196,3 +198,40 @@ TEST(SyncPlayerEnd, RowGoesOnAfterAShortSilentMusicEnds) { ExpectRowGoesOnPastTh
 
 class SyncPlayerAudible : public AudioFixture {};
 TEST_F(SyncPlayerAudible, RowGoesOnAfterAShortMusicEnds) { ExpectRowGoesOnPastTheMusicsEnd("null audio driver"); }
+
+// Rows are exact at any tempo: a jump to a beat row reads that very row and the beat's step key, the
+// frame the jump chose gives the row or just after it (and the beat's key) as a playing music reaches
+// it, and the frame before still reads the beat before. Through the silent clock and an OpenAL source.
+TEST(SyncPlayerRows, EveryBeatRowOfAMinuteIsExactAtAwkwardTempos)
+{
+    std::string minute = MakeOgg("minute.ogg", 61.0, 1);
+    for (const char* how : {"", "--audible"}) {
+        std::vector<std::string> command = {ROW_TABLE, minute};
+        if (how[0] != '\0') command.push_back(how);
+        ProcessResult result = RunProcess(command);
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        std::istringstream lines(result.out);
+        std::string line;
+        double tempo, read, fromFrame, before;
+        int rowsPerBeat, row, count = 0;
+        long long frame;
+        float value, valueFromFrame, valueBefore;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line); // the loader's log lines read as no row
+            if (!(fields >> tempo >> rowsPerBeat >> row >> frame >> read >> value >> fromFrame >> valueFromFrame >> before >> valueBefore))
+                continue;
+            std::string where = std::string(how) + " " + std::to_string(tempo) + " bpm, " + std::to_string(rowsPerBeat) +
+                                " rows a beat, row " + std::to_string(row);
+            float beat = static_cast<float>(row / rowsPerBeat);
+            EXPECT_EQ(read, row) << where;
+            EXPECT_EQ(value, beat) << where;
+            EXPECT_GE(fromFrame, row) << where;
+            EXPECT_LT(fromFrame, row + 0.01) << where;
+            EXPECT_EQ(valueFromFrame, beat) << where;
+            EXPECT_LT(before, row) << where;
+            EXPECT_EQ(valueBefore, beat - 1) << where;
+            ++count;
+        }
+        EXPECT_EQ(count, (99 + 127 + 127 + 139 + 173) * 2) << how; // the beats after the first within a minute, at each tempo and rows a beat
+    }
+}

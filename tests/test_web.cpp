@@ -292,6 +292,28 @@ TEST_F(WebShow, DamagedFilesGetThePCsVerdicts)
     }
 }
 
+// The browser's rows are the PC's: the same jumps to every beat row of a minute at awkward tempos
+// give the same frames, rows and step keys (the PC's exactness is held in test_syncplayer).
+TEST_F(WebShow, RowsAreThePCsAtAnyTempo)
+{
+    std::string folder = work + "/rows";
+    ASSERT_TRUE(RunShell("mkdir -p " + Quote(folder) + " && cd " + Quote(folder) +
+                         " && sox -n -r 44100 -b 16 -c 1 minute.wav synth 61 sine 440 && oggenc -Q minute.wav"));
+    ProcessResult pc = RunProcess({"/bin/bash", "-c", "cd " + Quote(folder) + " && " + Quote(ROW_TABLE) + " minute.ogg"});
+    ProcessResult web = RunProcess({"/bin/bash", "-c", "cd " + Quote(folder) + " && node --no-experimental-fetch " +
+                                                           Quote(WEB_BUILD + "/row-table.js") + " minute.ogg"});
+    ASSERT_EQ(pc.exitStatus, 0) << pc.err;
+    ASSERT_EQ(web.exitStatus, 0) << web.err;
+    EXPECT_GE(std::count(pc.out.begin(), pc.out.end(), '\n'), 1330);
+    std::istringstream pcLines(pc.out), webLines(web.out);
+    std::string pcLine, webLine;
+    while (std::getline(pcLines, pcLine)) {
+        ASSERT_TRUE(std::getline(webLines, webLine)) << "the browser stopped before " << pcLine;
+        ASSERT_EQ(webLine, pcLine);
+    }
+    EXPECT_FALSE(std::getline(webLines, webLine)) << "the browser went on: " << webLine;
+}
+
 // A demo maker's own show, from the installed framework alone: the template copied out of the tree
 // with music of its own, built for the PC and for the browser against an install, served, and
 // played. The page draws the PC's frame, plays in step from a row, after a pause, and from a click

@@ -1,8 +1,9 @@
 // vrel-music: the soundtrack, decoded whole into one OpenAL buffer, and the show's clock.
 //
 // An Ogg Vorbis file (mono or stereo) is decoded completely when loaded, uploaded once and attached
-// to one source; a WAV file plays through its sound's source. Music_GetElapsedSeconds is the playback
-// position that the sync player turns into rows.
+// to one source; a WAV file plays through its sound's source. Music_GetPositionFrames is the playback
+// position, in whole sample frames, that the sync player turns into rows: a position set in frames
+// reads back as exactly those frames until the music moves on.
 //
 // Without an OpenAL context the music loads all the same (its length is read from the stream) and a
 // silent clock stands in for the source: it follows a monotonic clock from Music_Play and honours
@@ -19,6 +20,7 @@ struct SilentClock {
     double offsetSeconds; // position when last anchored (or the pending start position)
     double anchorSeconds; // monotonic time of the anchor, while playing
     SoundStatus status;
+    int sampleRate;       // frames a second of the music (kept with or without a device)
 };
 
 struct Music {
@@ -53,7 +55,10 @@ void Music_SetPaused(Music* music, bool paused); // pauses a playing music, resu
 void Music_SetLooping(Music* music, bool looping);
 bool Music_GetLooping(Music* music);
 void Music_Stop(Music* music);
-float Music_GetElapsedSeconds(Music* music);     // playback position in seconds: the show's clock
-void Music_SetElapsedSeconds(Music* music, float seconds);
+float Music_GetElapsedSeconds(Music* music);     // playback position in seconds
+void Music_SetElapsedSeconds(Music* music, float seconds); // to the nearest frame
+s64 Music_GetPositionFrames(Music* music);       // playback position in sample frames: the show's clock
+void Music_SetPositionFrames(Music* music, s64 frames); // past the end the music stops, as OpenAL refuses the offset
+int Music_GetSampleRate(Music* music);           // frames a second
 double Music_GetLengthSeconds(Music* music);     // how long the music plays
 SoundStatus Music_GetStatus(Music* music);

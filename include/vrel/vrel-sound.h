@@ -13,6 +13,7 @@ struct Sound {
     s64 dataSize;          // bytes of PCM uploaded (frames x channels x 2)
     bool looping;          // false after loading
     float durationSeconds; // length of the sound
+    int sampleRate;        // frames a second
 };
 
 // Loading

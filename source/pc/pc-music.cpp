@@ -51,15 +51,16 @@ static double _SilentClock_Now()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-static void _SilentClock_Reset(SilentClock* clock, double lengthSeconds)
+static void _SilentClock_Reset(SilentClock* clock, double lengthSeconds, int sampleRate)
 {
     clock->lengthSeconds = lengthSeconds;
+    clock->sampleRate = sampleRate;
     clock->offsetSeconds = 0.0;
     clock->anchorSeconds = 0.0;
     clock->status = Initial;
 }
 
-static void _SilentClock_Start(SilentClock* clock, double lengthSeconds)
+static void _SilentClock_Start(SilentClock* clock, double lengthSeconds, int sampleRate)
 {
     static bool told = false;
     if (!told) {
@@ -67,7 +68,7 @@ static void _SilentClock_Start(SilentClock* clock, double lengthSeconds)
         told = true;
     }
     clock->active = true;
-    _SilentClock_Reset(clock, lengthSeconds);
+    _SilentClock_Reset(clock, lengthSeconds, sampleRate);
 }
 
 // The browser's OpenAL tells a wrong offset once a playing source is moved (it counts again from 0
@@ -355,9 +356,9 @@ static bool _Music_LoadOpenStream(Music* music, bool audible)
     double seconds = static_cast<double>(decoded) / (audioData.channels * 2) / audioData.sampleRate;
     if (loaded && audible) {
         loaded = _Music_UploadToSource(music, decoded);
-        _SilentClock_Reset(&music->silent, seconds);
+        _SilentClock_Reset(&music->silent, seconds, audioData.sampleRate);
     } else if (loaded) {
-        _SilentClock_Start(&music->silent, seconds);
+        _SilentClock_Start(&music->silent, seconds, audioData.sampleRate);
     }
     free(pcmBuffer);
     pcmBuffer = nullptr;
@@ -409,8 +410,8 @@ Music* Music_LoadWav(const char* path)
     music->type = 1;
     snprintf(music->path, sizeof(music->path), "%s", path);
     music->sourceId = music->sound->sourceId;
-    if (!vrel_HasAudioContext()) _SilentClock_Start(&music->silent, music->sound->durationSeconds);
-    else _SilentClock_Reset(&music->silent, music->sound->durationSeconds);
+    if (!vrel_HasAudioContext()) _SilentClock_Start(&music->silent, music->sound->durationSeconds, music->sound->sampleRate);
+    else _SilentClock_Reset(&music->silent, music->sound->durationSeconds, music->sound->sampleRate);
     return music;
 }
 
@@ -555,12 +556,27 @@ void Music_Stop(Music* music)
     if (CLOCK_BESIDE_SOURCE) _SilentClock_Stop(&music->silent);
 }
 
+// A clock's position in whole frames; the millionth of a frame absorbs the rounding of a position
+// set as frames / rate, so that it reads back as those very frames.
+static s64 _SilentClock_Frames(SilentClock* clock, bool looping)
+{
+    return static_cast<s64>(floor(_SilentClock_Position(clock, looping) * clock->sampleRate + 1e-6));
+}
+
+s64 Music_GetPositionFrames(Music* music)
+{
+    if (music->silent.active || CLOCK_BESIDE_SOURCE) return _SilentClock_Frames(&music->silent, music->looping);
+    ALint frames = 0;
+    alGetSourcei(music->sourceId, AL_SAMPLE_OFFSET, &frames);
+    return frames;
+}
+
+int Music_GetSampleRate(Music* music) { return music->silent.sampleRate; }
+
 float Music_GetElapsedSeconds(Music* music)
 {
-    if (music->silent.active || CLOCK_BESIDE_SOURCE) return static_cast<float>(_SilentClock_Position(&music->silent, music->looping));
-    float seconds = 0.0f;
-    alGetSourcef(music->sourceId, AL_SEC_OFFSET, &seconds);
-    return seconds;
+    int rate = Music_GetSampleRate(music);
+    return rate > 0 ? static_cast<float>(static_cast<double>(Music_GetPositionFrames(music)) / rate) : 0.0f;
 }
 
 // What the source holds, in seconds: the whole music, in one buffer.
@@ -582,17 +598,26 @@ double Music_GetLengthSeconds(Music* music)
     return music->silent.active ? music->silent.lengthSeconds : _Music_SourceSeconds(music->sourceId);
 }
 
+void Music_SetPositionFrames(Music* music, s64 frames)
+{
+    int rate = Music_GetSampleRate(music);
+    if (rate <= 0) return;
+    double seconds = static_cast<double>(frames) / rate;
+    if (music->silent.active) return _SilentClock_Seek(&music->silent, music->looping, seconds);
+    // Past its end the music has nothing to play (OpenAL refuses the offset): it stops there.
+    if (frames < 0 || seconds >= _Music_SourceSeconds(music->sourceId)) return Music_Stop(music);
+    if (CLOCK_BESIDE_SOURCE) {
+        alSourcef(music->sourceId, AL_SEC_OFFSET, static_cast<float>(seconds)); // the clock holds the exact frame
+        _SilentClock_Seek(&music->silent, music->looping, seconds);
+    } else {
+        alSourcei(music->sourceId, AL_SAMPLE_OFFSET, static_cast<ALint>(frames));
+    }
+    check_al_errors(SOURCE_PATH, __LINE__);
+}
+
 void Music_SetElapsedSeconds(Music* music, float seconds)
 {
-    if (music->silent.active) {
-        _SilentClock_Seek(&music->silent, music->looping, seconds);
-        return;
-    }
-    // Past its end the music has nothing to play (OpenAL refuses the offset): it stops there.
-    if (seconds >= _Music_SourceSeconds(music->sourceId)) return Music_Stop(music);
-    alSourcef(music->sourceId, AL_SEC_OFFSET, seconds);
-    check_al_errors(SOURCE_PATH, __LINE__);
-    if (CLOCK_BESIDE_SOURCE) _SilentClock_Seek(&music->silent, music->looping, seconds);
+    Music_SetPositionFrames(music, llround(static_cast<double>(seconds) * Music_GetSampleRate(music)));
 }
 
 SoundStatus Music_GetStatus(Music* music)

@@ -114,6 +114,7 @@ static Sound* _Sound_FromFile(SNDFILE* file, const SF_INFO& info, const char* pa
     Sound_Init(sound);
     sound->dataSize = static_cast<s64>(samples.frames) * info.channels * 2;
     sound->durationSeconds = static_cast<float>(static_cast<double>(samples.frames) / info.samplerate);
+    sound->sampleRate = info.samplerate;
     if (vrel_HasAudioContext()) _Sound_Upload(sound, samples, info.channels, info.samplerate);
     free(samples.data);
     return sound;
