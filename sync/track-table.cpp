@@ -30,6 +30,16 @@ static bool _TrackTable_ParseType(const std::string& word, key_type* type)
 
 std::string TrackTable_FormatValue(float value) { return sync_value_text(value); }
 
+// FNV-1a, 64 bits: not a secret, only a sign that the text changed.
+std::string TrackTable_Digest(const std::string& text)
+{
+    unsigned long long hash = 14695981039346656037ull;
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    char digits[17];
+    snprintf(digits, sizeof(digits), "%016llx", hash);
+    return digits;
+}
+
 std::string TrackTable_FormatKey(const track_key& key)
 {
     char line[96];

@@ -140,6 +140,31 @@ static void MiddleColour(PNGFile* picture, double rgb[3])
     for (int c = 0; c < 3; ++c) rgb[c] /= count;
 }
 
+// A track the build did not compile in is live in author mode: a text editor's save that adds the
+// grade's post:exposure at 0 blacks the picture out within a second, the reload names the track, and
+// 2 writes it out with the others.
+TEST(ShaderShow, AuthorModeFeedsATrackTheTableGains)
+{
+    std::string folder = ShaderShowFolder();
+    std::string save = "{ cat show.tracks; printf '\\npost:exposure\\n    0  0  step\\n'; } > show.tracks.new && "
+                       "mv show.tracks.new show.tracks; sleep 1; ";
+    std::string script = "cd '" + folder + "' && { '" + SHADER_SHOW + "' --author show.tracks --row 16 --paused & author=$!; " +
+                         ShellFindWindow() + "sleep 1; " + ShellWindowShot("before.png") + save + ShellWindowShot("dark.png") +
+                         "xdotool key --window $window 2; sleep 0.5; xdotool key --window $window Escape; wait $author; }";
+    ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("reloaded show.tracks: post:exposure\n"), std::string::npos) << result.out;
+    PNGFile *before = ReadPicture(folder + "/before.png"), *dark = ReadPicture(folder + "/dark.png");
+    ASSERT_TRUE(before && dark);
+    double was[3], now[3];
+    MiddleColour(before, was), MiddleColour(dark, now);
+    EXPECT_GT(was[0] + was[1] + was[2], 30.0);
+    EXPECT_LT(now[0] + now[1] + now[2], 3.0) << "post:exposure 0 reached the grade";
+    std::string written = ReadFile(folder + "/author-out/sync_tracks.cpp");
+    EXPECT_NE(written.find("\"post:exposure\", post_exposure_keys,1}"), std::string::npos) << written;
+    RunShell("rm -rf '" + folder + "'");
+}
+
 // A shader saved while the show runs in author mode is on screen a second later; a broken one keeps
 // the picture and names its line.
 TEST(ShaderShow, AuthorModeTakesASavedShaderAtOnce)

@@ -24,9 +24,12 @@ protected:
         build = work + "/new-show-build";
         log = work + "/log.txt";
         installed = RunShell("cmake --install " + Quote(VREL_BINARY_DIR) + " --prefix " + Quote(prefix) + " > " + Quote(log) + " 2>&1");
-        // The template, configured and built out of tree against the installed package only.
-        std::string configure = "cmake -S " + Quote(std::string(VREL_SOURCE_DIR) + "/examples/new-show") + " -B " + Quote(build) +
-                                " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " >> " + Quote(log) + " 2>&1";
+        // The template, copied as a user starts from it, configured and built out of tree against the
+        // installed package only.
+        source = work + "/new-show";
+        std::string configure = "cp -r " + Quote(std::string(VREL_SOURCE_DIR) + "/examples/new-show") + " " + Quote(source) +
+                                " && cmake -S " + Quote(source) + " -B " + Quote(build) + " -G Ninja -DCMAKE_PREFIX_PATH=" +
+                                Quote(prefix) + " >> " + Quote(log) + " 2>&1";
         built = installed && RunShell(configure + " && cmake --build " + Quote(build) + " >> " + Quote(log) + " 2>&1");
         // Three seconds of music; the show's table ends it at row 64, after 8 seconds, music or not.
         built = built && RunShell("cd " + Quote(build) + " && sox -n -r 44100 -b 16 -c 2 music.wav synth 3 sine 330 vol 0.3 "
@@ -46,10 +49,11 @@ protected:
                              "sleep 1; " + steps + "xdotool key --window $window Escape; wait $show; }";
         return RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     }
-    static std::string work, prefix, build, log;
+    static std::string work, prefix, source, build, log;
     static bool installed, built;
 };
-std::string InstalledTemplate::work, InstalledTemplate::prefix, InstalledTemplate::build, InstalledTemplate::log;
+std::string InstalledTemplate::work, InstalledTemplate::prefix, InstalledTemplate::source, InstalledTemplate::build,
+    InstalledTemplate::log;
 bool InstalledTemplate::installed = false, InstalledTemplate::built = false;
 
 // Pixels that differ in the window's lower half, above the author mode's timeline (y below 100) and its message line (to 114), and
@@ -72,8 +76,8 @@ TEST_F(InstalledTemplate, BuildsAgainstItAndEndsByItself)
     std::string music = work + "/tone.wav";
     ASSERT_TRUE(RunShell("sox -q -n -r 44100 -c 1 " + Quote(music) + " synth 2 sine 440"));
     ProcessResult tempo = RunProcess({prefix + "/bin/synctool", "tempo", music});
-    EXPECT_EQ(tempo.exitStatus, 0) << tempo.err;
-    EXPECT_NE(tempo.out.find("beat"), std::string::npos) << tempo.out;
+    EXPECT_EQ(tempo.exitStatus, 1) << "a tone has no beat" << tempo.err;
+    EXPECT_NE(tempo.out.find("no tempo found for certain"), std::string::npos) << tempo.out;
 
     // A one-file program with pkg-config.
     std::string program = work + "/hello.cpp";
@@ -203,6 +207,40 @@ TEST_F(InstalledTemplate, PngFramesAreTheSameTwice)
     }
     EXPECT_TRUE(RunShell("cd " + Quote(build) + " && diff -r first second > /dev/null"));
     EXPECT_TRUE(RunShell("test -s " + Quote(build + "/first/soundtrack.wav")));
+}
+
+// A capture plays the tracks it was built with, and says so once when the table they came from has
+// changed since; with --table it plays the table's keys.
+TEST_F(InstalledTemplate, CapturesFromTheTableWhenAsked)
+{
+    auto capture = [](const std::string& folder, const std::vector<std::string>& more) {
+        std::vector<std::string> options = {"--png", folder, "--size", "160x120", "--fps", "8", "--from", "16", "--to", "17"};
+        options.insert(options.end(), more.begin(), more.end());
+        return Show(options);
+    };
+    const std::string warning = "show.tracks changed since this program was built: the capture plays the built tracks; "
+                                "rebuild, or give --table";
+    ProcessResult asBuilt = capture("built", {});
+    ASSERT_EQ(asBuilt.exitStatus, 0) << asBuilt.err;
+    EXPECT_EQ(asBuilt.err.find("changed since"), std::string::npos) << asBuilt.err;
+    // Row 16 is a flash (value 1): the edit makes it dark.
+    std::string table = source + "/show.tracks";
+    ASSERT_TRUE(RunShell("sed -i 's/^       16  1            ramp$/       16  0.05         ramp/' " + Quote(table)));
+    ProcessResult stale = capture("stale", {});
+    ASSERT_EQ(stale.exitStatus, 0) << stale.err;
+    size_t said = stale.err.find(warning);
+    EXPECT_NE(said, std::string::npos) << stale.err;
+    EXPECT_EQ(stale.err.find(warning, said + 1), std::string::npos) << "once";
+    ProcessResult fromTable = capture("table", {"--table", table});
+    ASSERT_EQ(fromTable.exitStatus, 0) << fromTable.err;
+    EXPECT_EQ(fromTable.err.find("changed since"), std::string::npos) << fromTable.err;
+    EXPECT_TRUE(RunShell("cd " + Quote(build) + " && cmp -s built/000000.png stale/000000.png")) << "the built tracks";
+    PNGFile *built = ReadPicture(build + "/built/000000.png"), *edited = ReadPicture(build + "/table/000000.png");
+    ASSERT_TRUE(built && edited);
+    int differing = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) differing += PNG_GetRGBA(built, x, y) != PNG_GetRGBA(edited, x, y);
+    EXPECT_GT(differing, 1000) << "the table's dark row 16";
 }
 
 // Paused at row 20, the author mode's window shows what the show's own frame at row 20 shows.

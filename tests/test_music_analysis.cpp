@@ -83,7 +83,7 @@ TEST(MusicAnalysis, AClickTrackGivesItsTempoAndEveryBeat)
 {
     std::string click = ClickTrack();
     ProcessResult tempo = Synctool({"tempo", click});
-    EXPECT_NEAR(TempoOf(tempo), 97.0, 1.0) << tempo.out;
+    EXPECT_NEAR(TempoOf(tempo), 97.0, 0.05) << tempo.out;
     EXPECT_NE(tempo.out.find("rows per second at 4 rows a beat"), std::string::npos) << tempo.out;
     for (bool beats : {false, true}) {
         std::vector<std::string> arguments = {"onsets", click};
@@ -101,12 +101,63 @@ TEST(MusicAnalysis, AClickTrackGivesItsTempoAndEveryBeat)
     }
 }
 
+// Songs at tempos from 90 to 180 in 3/4 and 4/4, with their kicks only on the bar's first beat, a
+// pad, hats between the beats, a quiet intro and a silent end: the tempo of at least nine of ten is
+// found within 0.05 of the truth, and none is answered wrongly without the doubt and its candidates.
+TEST(MusicAnalysis, SongsGiveTheirTempoOrSayTheyCannot)
+{
+    struct Song {
+        double tempo;
+        int beatsPerBar;
+    };
+    const Song songs[] = {{90, 4}, {100, 3}, {108, 4}, {120, 3}, {127.5, 4}, {133, 4}, {140, 3}, {150, 4}, {166, 4}, {180, 3}};
+    std::string folder = ScratchDir();
+    int found = 0;
+    for (const Song& song : songs) {
+        std::string name = "song-" + std::to_string(song.tempo) + "-" + std::to_string(song.beatsPerBar) + ".wav";
+        ASSERT_TRUE(RunShell("cd '" + folder + "' && '" + VREL_SOURCE_DIR + "/tests/support/make-song' '" + name + "' " +
+                             std::to_string(song.tempo) + " " + std::to_string(song.beatsPerBar) + " 2> /dev/null"));
+        double truth = 44100.0 * 60.0 / std::round(44100.0 * 60.0 / song.tempo);
+        ProcessResult result = Synctool({"tempo", folder + "/" + name});
+        if (result.exitStatus == 0) {
+            double tempo = atof(result.out.c_str());
+            EXPECT_NEAR(tempo, truth, 0.05) << name << ": a wrong tempo given as certain\n" << result.out;
+            found += std::fabs(tempo - truth) <= 0.05;
+            continue;
+        }
+        EXPECT_EQ(result.exitStatus, 1) << name << result.err;
+        EXPECT_NE(result.out.find("no tempo found for certain: "), std::string::npos) << name << result.out;
+        EXPECT_NE(result.out.find("tempo N"), std::string::npos) << "how to write it by hand\n" << result.out;
+    }
+    EXPECT_GE(found, 9);
+}
+
+// A sine pad at -30 dB under a click track keeps its tempo; a tone with no beat is a doubt with its
+// advice, and a table is then left alone.
+TEST(MusicAnalysis, APadUnderClicksAndAToneWithoutBeat)
+{
+    std::string folder = ScratchDir(), click = ClickTrack();
+    ASSERT_TRUE(RunShell("cd '" + folder + "' && sox -n -r 44100 -c 1 -b 16 pad.wav synth $(soxi -s '" + click + "')s sine 220 vol 0.0316 "
+                         "&& sox -m '" + click + "' pad.wav clickpad.wav && sox -n -r 44100 -c 1 -b 16 tone.wav synth 3 sine 440"));
+    EXPECT_NEAR(TempoOf(Synctool({"tempo", folder + "/clickpad.wav"})), 97.0, 0.05);
+    std::ofstream(folder + "/t.tracks") << "scene\n    0 1 step\n";
+    ProcessResult tone = Synctool({"tempo", folder + "/tone.wav", "--table", folder + "/t.tracks"});
+    EXPECT_EQ(tone.exitStatus, 1);
+    EXPECT_NE(tone.out.find("no tempo found for certain"), std::string::npos) << tone.out;
+    EXPECT_NE(tone.out.find("tempo N"), std::string::npos) << tone.out;
+    EXPECT_NE(tone.err.find("the table is unchanged"), std::string::npos) << tone.err;
+    std::ifstream table(folder + "/t.tracks");
+    std::stringstream text;
+    text << table.rdbuf();
+    EXPECT_EQ(text.str(), "scene\n    0 1 step\n");
+}
+
 TEST(MusicAnalysis, TheSoundtracksTempoAndHitsAreTheScores)
 {
     Mix silent;
     Score_Play(silent, CubeLightChanges());
     std::string soundtrack = std::string(VREL_SOURCE_DIR) + "/assets/tessarun_thx.ogg";
-    EXPECT_NEAR(TempoOf(Synctool({"tempo", soundtrack})), 120.0, 1.0);
+    EXPECT_NEAR(TempoOf(Synctool({"tempo", soundtrack})), 120.0, 0.05);
 
     ProcessResult onsets = Synctool({"onsets", soundtrack});
     ASSERT_EQ(onsets.exitStatus, 0) << onsets.err;

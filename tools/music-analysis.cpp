@@ -13,7 +13,6 @@ static const int ONSET_HOP = 256;        // samples between windows: 5.8 ms at 4
 static const double MINIMUM_ONSET_GAP = 0.05; // seconds: one hit is reported once
 static const double BEAT_TOLERANCE = 0.03;    // seconds an onset may sit from a beat and count for it
 static const size_t TEMPO_CHUNK_FRAMES = 4096;
-static const double WHOLE_TEMPO_REACH = 0.15; // beats a minute: a detected tempo this near a whole one is that one
 
 static float _Sample(const MusicSamples& samples, size_t frame, int channel)
 {
@@ -35,11 +34,7 @@ double Analysis_Tempo(const MusicSamples& samples)
             chunk[i] = samples.data[first * static_cast<size_t>(samples.channels) + i] / 32768.0f;
         detector.inputSamples(chunk.data(), static_cast<int>(frames));
     }
-    // Music is made at whole tempos, and the detector misses them by up to about a tenth: within
-    // that, the whole tempo is the music's own (128.07 read from a 128 bpm song drifts a row in 3 minutes).
-    double beatsPerMinute = detector.getBpm();
-    double whole = std::round(beatsPerMinute);
-    return std::fabs(beatsPerMinute - whole) <= WHOLE_TEMPO_REACH ? whole : beatsPerMinute;
+    return detector.getBpm();
 }
 
 std::vector<double> Analysis_Onsets(const MusicSamples& samples, double threshold)
@@ -83,7 +78,7 @@ static double _Beats_Fit(double period, double phase, const std::vector<double>&
 }
 
 // The loudest sample in the 50 ms after each onset.
-static std::vector<float> _Beats_Loudness(const MusicSamples& samples, const std::vector<double>& onsets)
+std::vector<float> Analysis_OnsetLoudness(const MusicSamples& samples, const std::vector<double>& onsets)
 {
     const double binSeconds = 0.01;
     std::vector<float> envelope = Waveform_PeakEnvelope(samples, binSeconds), loudness;
@@ -100,7 +95,7 @@ std::vector<double> Analysis_Beats(double beatsPerMinute, const std::vector<doub
 {
     std::vector<double> beats;
     if (beatsPerMinute <= 0.0 || onsets.empty()) return beats;
-    std::vector<float> loudness = _Beats_Loudness(samples, onsets);
+    std::vector<float> loudness = Analysis_OnsetLoudness(samples, onsets);
     double period = 60.0 / beatsPerMinute, bestPhase = 0.0, bestFit = -1.0;
     for (double phase = 0.0; phase < period; phase += 0.001) {
         double fit = _Beats_Fit(period, phase, onsets, loudness);
@@ -119,7 +114,7 @@ std::vector<double> Analysis_Beats(double beatsPerMinute, const std::vector<doub
 
 std::vector<double> Analysis_Loudest(const std::vector<double>& onsets, const MusicSamples& samples, double level)
 {
-    std::vector<float> loudness = _Beats_Loudness(samples, onsets);
+    std::vector<float> loudness = Analysis_OnsetLoudness(samples, onsets);
     float loudest = 0.0f;
     for (float peak : loudness) loudest = std::fmax(loudest, peak);
     std::vector<double> kept;

@@ -9,12 +9,14 @@
 
 #include "vrel/vrel-music.h"
 
-double Analysis_Tempo(const MusicSamples& samples);   // beats per minute; 0 when no steady beat is found (silence)
+double Analysis_Tempo(const MusicSamples& samples);   // SoundTouch's reading in beats per minute; 0 when it hears no steady beat
+                                                      // (tempo-search checks it against the hits)
 std::vector<double> Analysis_Onsets(const MusicSamples& samples,
                                     double threshold); // onset times in seconds, ascending; threshold as aubio's (0.3 is its default)
 std::vector<double> Analysis_Beats(double beatsPerMinute, const std::vector<double>& onsets,
                                    const MusicSamples& samples); // every beat from the start to the music's last sound, in seconds
 double Analysis_LengthSeconds(const MusicSamples& samples);
+std::vector<float> Analysis_OnsetLoudness(const MusicSamples& samples, const std::vector<double>& onsets); // each onset's peak, 0..1 of full scale
 std::vector<double> Analysis_Loudest(const std::vector<double>& onsets, const MusicSamples& samples,
                                      double level); // the onsets whose peak is at least level (0..1) of the loudest onset's
 double Analysis_LastSound(const MusicSamples& samples); // seconds: where the music's last sound ends (0 for silence)

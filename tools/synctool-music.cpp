@@ -18,6 +18,7 @@
 
 #include "music-analysis.h"
 #include "synctool-common.h"
+#include "tempo-search.h"
 #include "vrel/vrel-file.h"
 #include "vrel/vrel-waveform.h"
 
@@ -56,8 +57,33 @@ static bool _ReadTableText(const char* path, std::string* text, SyncTiming* timi
     return false;
 }
 
+// A tempo without the zeros it does not need: 128, 127.5, 97.83.
+static std::string _TempoText(double beatsPerMinute)
+{
+    char text[32];
+    snprintf(text, sizeof(text), "%.2f", beatsPerMinute);
+    std::string tempo = text;
+    tempo.erase(tempo.find_last_not_of('0') + 1);
+    if (tempo.back() == '.') tempo.pop_back();
+    return tempo;
+}
+
+// A tempo in doubt: the candidates with their fits, and how the author writes the one they hear.
+static void _TellDoubt(const TempoVerdict& verdict)
+{
+    printf("no tempo found for certain: %s\n", verdict.doubt.c_str());
+    if (verdict.detected > 0.0) printf("the beat detector alone hears %s beats a minute\n", _TempoText(verdict.detected).c_str());
+    if (!verdict.candidates.empty()) printf("the tempos whose beat grid the hits fit best (1: every hit on a beat, every beat a hit):\n");
+    for (size_t i = 0; i < verdict.candidates.size() && i < 5; ++i)
+        printf("  %-8s fits %.2f\n", _TempoText(verdict.candidates[i].beatsPerMinute).c_str(), verdict.candidates[i].fit);
+    printf("listen for the beat (count along with the music), then write it by hand as a line of the table before its\n"
+           "first track: tempo N (for example \"tempo %s\")\n",
+           verdict.candidates.empty() ? "120" : _TempoText(verdict.candidates[0].beatsPerMinute).c_str());
+}
+
 // synctool tempo MUSIC [--table TABLE]: with a table, the tempo goes into its tempo line and the rest
-// of the table stays as it is; a table that does not read, or a music without a beat, leaves it alone.
+// of the table stays as it is; a table that does not read, or a music whose tempo is in doubt, leaves
+// it alone (status 1).
 static int _CommandTempo(int argc, char** argv)
 {
     const char* tablePath = argc == 5 && strcmp(argv[3], "--table") == 0 ? argv[4] : nullptr;
@@ -67,16 +93,16 @@ static int _CommandTempo(int argc, char** argv)
     if (tablePath != nullptr && !_ReadTableText(tablePath, &text, &timing)) return EXIT_BAD_INPUT;
     MusicSamples samples;
     if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
-    timing.beatsPerMinute = Analysis_Tempo(samples);
+    TempoVerdict verdict = Tempo_Find(samples);
     Music_FreeSamples(&samples);
-    if (timing.beatsPerMinute <= 0.0) {
-        printf("no steady beat found\n");
-        if (tablePath == nullptr) return EXIT_OK;
-        fprintf(stderr, "synctool: %s: no tempo to write; the table is unchanged\n", tablePath);
+    if (!verdict.trusted) {
+        _TellDoubt(verdict);
+        if (tablePath != nullptr) fprintf(stderr, "synctool: %s: no tempo to write; the table is unchanged\n", tablePath);
         return EXIT_BAD_INPUT;
     }
-    printf("%.1f beats per minute: %.2f rows per second at %d rows a beat\n", timing.beatsPerMinute, timing.RowsPerSecond(),
-           timing.rowsPerBeat);
+    timing.beatsPerMinute = verdict.beatsPerMinute;
+    printf("%s beats per minute: %.2f rows per second at %d rows a beat\n", _TempoText(timing.beatsPerMinute).c_str(),
+           timing.RowsPerSecond(), timing.rowsPerBeat);
     if (tablePath == nullptr) return EXIT_OK;
     std::string edited = TrackTable_SetTempo(text, timing.beatsPerMinute);
     if (vrel_SaveFile(tablePath, edited.data(), edited.size()) != 0) {
@@ -195,7 +221,7 @@ static int _CommandOnsets(int argc, char** argv)
     MusicSamples samples;
     if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
     std::vector<double> hits = Analysis_Loudest(Analysis_Onsets(samples, options.threshold), samples, options.level);
-    if (options.beats) hits = Analysis_Beats(options.tempoGiven ? options.timing.beatsPerMinute : Analysis_Tempo(samples), hits, samples);
+    if (options.beats) hits = Analysis_Beats(options.tempoGiven ? options.timing.beatsPerMinute : Tempo_Find(samples).beatsPerMinute, hits, samples);
     Music_FreeSamples(&samples);
     std::vector<track_key> keys = _HitKeys(hits, options);
     TrackTable_Write(stdout, options.name.c_str(), keys.data(), static_cast<int>(keys.size()));

@@ -23,11 +23,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "sync/device.h"
 #include "sync/track.h"
+#include "sync/track-table.h"
 #include "synctool-common.h"
 #include "text-file.h"
 
@@ -163,6 +166,9 @@ static int _CommandRegistry(int argc, char** argv)
     if (argc != 4) return Synctool_Usage();
     std::vector<TrackText> table;
     if (!Synctool_ReadTable(argv[2], &table)) return EXIT_BAD_INPUT;
+    std::ifstream in(argv[2], std::ios::binary);
+    std::ostringstream tableText;
+    tableText << in.rdbuf();
     char* absolute = realpath(argv[2], nullptr);
     std::string tablePath = absolute != nullptr ? absolute : argv[2];
     free(absolute);
@@ -174,8 +180,8 @@ static int _CommandRegistry(int argc, char** argv)
     for (const TrackText& track : table)
         fprintf(out, "    {\"%s\", &%s},\n", track.name.c_str(), sync_track_identifier(track.name.c_str()).c_str());
     if (table.empty()) fprintf(out, "    {nullptr, nullptr}, // an array needs a row; the count says there is none\n");
-    fprintf(out, "};\n[[maybe_unused]] static const bool registered = vrel_RegisterCompiledTracks(tracks, %zu, %s);\n", table.size(),
-            _CString(tablePath).c_str());
+    fprintf(out, "};\n[[maybe_unused]] static const bool registered = vrel_RegisterCompiledTracks(tracks, %zu, %s, \"%s\");\n",
+            table.size(), _CString(tablePath).c_str(), TrackTable_Digest(tableText.str()).c_str());
     if (TextFile_Save(&text, argv[3]) == 0) return EXIT_OK;
     fprintf(stderr, "synctool: %s: cannot write the file: %s\n", argv[3], strerror(errno));
     return EXIT_BAD_INPUT;

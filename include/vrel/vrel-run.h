@@ -46,6 +46,8 @@ struct vrel_CompiledTrack {
     const char* name;   // the track's name, as in the table
     sync_track** track; // the compiled-in track pointer the show reads
 };
-bool vrel_RegisterCompiledTracks(const vrel_CompiledTrack* tracks, int count,
-                                 const char* tablePath); // kept, not copied (static data); always true
-const vrel_CompiledTrack* vrel_FindCompiledTrack(const char* name); // null when the show registered no track of that name
+bool vrel_RegisterCompiledTracks(const vrel_CompiledTrack* tracks, int count, const char* tablePath,
+                                 const char* tableDigest = nullptr); // the table's path and text digest are kept, not copied; always true
+// The show's track of that name: compiled in, or (in author mode, or a capture from a table) made from
+// a table track the show was not built with. Null when there is none; valid until a track is made.
+const vrel_CompiledTrack* vrel_FindCompiledTrack(const char* name);

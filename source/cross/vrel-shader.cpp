@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 
+#include "modes/run-modes.h"
 #include "sync/track.h"
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-run.h"
@@ -70,6 +71,7 @@ struct Shader {
     std::string error;
     std::vector<UniformValue> uniforms;
     std::vector<TrackedUniform> tracked;
+    int trackListVersion = -1;                  // the show's list of tracks the tracked uniforms were found in
     int resolution = -1, row = -1, time = -1, texture = -1, pointSize = -1;
 };
 
@@ -136,9 +138,11 @@ static bool _Shader_Fail(Shader* shader, const std::string& error)
     return false;
 }
 
+// Found again whenever the show's tracks change: a table may bring a track for a uniform at any time.
 static void _Shader_FindTracks(Shader* shader)
 {
     shader->tracked.clear();
+    shader->trackListVersion = RunModes_TrackListVersion();
     GLint count = 0;
     glGetProgramiv(shader->program, GL_ACTIVE_UNIFORMS, &count);
     for (GLint i = 0; i < count; ++i) {
@@ -337,7 +341,8 @@ bool _Shader_Bind(Shader* shader, float pointSize)
     int textureUnit = 1;
     for (const UniformValue& uniform : shader->uniforms)
         if (uniform.location >= 0) _Shader_SetUniform(uniform, &textureUnit);
+    if (shader->trackListVersion != RunModes_TrackListVersion()) _Shader_FindTracks(shader);
     for (const TrackedUniform& tracked : shader->tracked)
-        if (*tracked.track != nullptr) glUniform1f(tracked.location, static_cast<float>(sync_get_val(*tracked.track, row)));
+        if (*tracked.track != nullptr && (*tracked.track)->num_keys > 0) glUniform1f(tracked.location, static_cast<float>(sync_get_val(*tracked.track, row)));
     return true;
 }

@@ -66,12 +66,9 @@ static void _Tell(const char* what)
     fflush(stdout);
 }
 
-// Table tracks the show lacks, and show tracks the table lacks: both are worth a word after each load.
+// Show tracks the table lacks are worth a word after each load.
 static void _TellMismatches()
 {
-    std::string unknown;
-    if (AuthorSession_UnknownTracks(author.session, &unknown) > 0)
-        fprintf(stderr, "author: the show does not read %s; listed as unused\n", unknown.c_str());
     std::string names;
     for (const std::string& name : author.session.builtIn) names += " " + name;
     if (!names.empty()) printf("not in the table, playing the keys the show was built with:%s\n", names.c_str());

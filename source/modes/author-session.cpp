@@ -52,7 +52,7 @@ static const std::vector<sync_track>& _Author_BuiltKeys()
     int count = 0;
     const vrel_CompiledTrack* tracks = RunModes_CompiledTracks(&count);
     if (built.empty())
-        for (int i = 0; i < count; ++i) built.push_back(**tracks[i].track);
+        for (int i = 0; i < RunModes_BuiltTrackCount(); ++i) built.push_back(**tracks[i].track);
     return built;
 }
 
@@ -74,10 +74,13 @@ static bool _Author_SameKeys(const track_key* keys, int count, const sync_track*
 }
 
 // Points every show track at the new table's keys (which the session keeps alive), or back at the
-// keys it was built with when the table lacks it.
+// keys it was built with when the table lacks it. A table track the show was not built with becomes
+// a show track first, so that shaders and lookups by name find it; when a later table lacks it, it
+// has no keys (and is not listed).
 static void _Author_Apply(AuthorSession* session, std::vector<TrackText>& table)
 {
     const std::vector<sync_track>& built = _Author_BuiltKeys();
+    for (const TrackText& text : table) RunModes_AddTableTrack(text.name.c_str());
     session->changed.clear();
     session->builtIn.clear();
     int trackCount = 0;
@@ -85,9 +88,10 @@ static void _Author_Apply(AuthorSession* session, std::vector<TrackText>& table)
     for (int i = 0; i < trackCount; ++i) {
         sync_track* track = *tracks[i].track;
         const TrackText* text = _Author_FindText(table, tracks[i].name);
-        track_key* keys = text ? const_cast<track_key*>(text->keys.data()) : built[i].keys;
-        int count = text ? static_cast<int>(text->keys.size()) : built[i].num_keys;
-        if (text == nullptr) session->builtIn.insert(tracks[i].name);
+        bool compiledIn = i < static_cast<int>(built.size());
+        track_key* keys = text ? const_cast<track_key*>(text->keys.data()) : compiledIn ? built[i].keys : nullptr;
+        int count = text ? static_cast<int>(text->keys.size()) : compiledIn ? built[i].num_keys : 0;
+        if (text == nullptr && compiledIn) session->builtIn.insert(tracks[i].name);
         if (!_Author_SameKeys(keys, count, track)) session->changed.insert(tracks[i].name);
         track->keys = keys;
         track->num_keys = count;
@@ -184,7 +188,8 @@ bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, 
     return AuthorSession_ApplyText(session, text);
 }
 
-// A new track goes at the end of the table, after a blank line, with no keys yet; the name must be
+// A new track goes at the end of the table, after a blank line: with the keys the show plays when it
+// is a show track the table lacks (its value stays where it was), else with none yet. The name must be
 // one the table takes (the parse of the new text says why not, with its line).
 bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std::string* error)
 {
@@ -197,6 +202,8 @@ bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std
     bool crlf = text.find("\r\n") != std::string::npos;
     std::string end = crlf ? "\r\n" : "\n";
     std::string added = text + (text.empty() || text.back() == '\n' ? "" : end) + (text.empty() ? "" : end) + name + end;
+    const sync_track* playing = session->builtIn.count(name) > 0 ? _Author_CompiledTrack(name) : nullptr;
+    for (int i = 0; playing != nullptr && i < playing->num_keys; ++i) added += TrackTable_FormatKey(playing->keys[i]) + end;
     std::vector<TrackText> table;
     std::istringstream in(added);
     if (!TrackTable_Parse(in, session->tablePath, &table, error)) return false;
@@ -263,16 +270,6 @@ bool AuthorSession_TableChanged(AuthorSession* session)
         changed = changed || session->filePath != before;
     }
     return changed;
-}
-
-int AuthorSession_UnknownTracks(const AuthorSession& session, std::string* names)
-{
-    int count = 0;
-    for (const TrackText& text : session.table) {
-        if (_Author_CompiledTrack(text.name) != nullptr) continue;
-        *names += (count++ ? ", " : "") + text.name;
-    }
-    return count;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,19 +367,13 @@ std::vector<std::string> AuthorSession_ListedTracks(const AuthorSession& session
     return names;
 }
 
-// A listed track's line: its value at the row and the type of the stretch it is in, read from the
-// show's own track where the show has it, else from the table's keys (a track the show does not read).
+// A listed track's line: its value at the row and the type of the stretch it is in.
 static std::string _Author_TrackLine(const AuthorSession& session, const std::string& name, bool isSelected, double row, int nameWidth)
 {
-    const sync_track* compiled = _Author_CompiledTrack(name);
-    const TrackText* text = _Author_FindText(session.table, name.c_str());
-    sync_track unused = {name.c_str(), nullptr, 0};
-    if (compiled == nullptr && text != nullptr) {
-        unused.keys = const_cast<track_key*>(text->keys.data());
-        unused.num_keys = static_cast<int>(text->keys.size());
-    }
-    const sync_track* track = compiled != nullptr ? compiled : &unused;
-    const char* note = compiled == nullptr ? " (unused)" : session.builtIn.count(name) > 0 ? " (built-in: not in the table)" : "";
+    const sync_track* track = _Author_CompiledTrack(name);
+    sync_track none = {name.c_str(), nullptr, 0};
+    if (track == nullptr) track = &none;
+    const char* note = session.builtIn.count(name) > 0 ? " (built-in: not in the table)" : "";
     char line[192];
     snprintf(line, sizeof(line), "%s%-*s %*.3f %s%s", isSelected ? ">" : " ", nameWidth, name.c_str(), nameWidth > 0 ? 9 : 0,
              sync_get_val(track, row), _Author_StretchType(track, row), note);

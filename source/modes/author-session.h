@@ -4,7 +4,8 @@
 //
 // The show reads its compiled-in tracks through pointers (registered by vrel_add_tracks); a loaded
 // table gives each of those tracks the table's keys, and a track the table lacks plays the keys the
-// show was built with. A table that does not parse leaves the tracks as they were and
+// show was built with. A table track the show was not built with is made a show track at load, so
+// every track of the table is live (a shader uniform of its name follows it at once). A table that does not parse leaves the tracks as they were and
 // keeps its error (file:line and what is wrong) until a good save replaces it. Saves are seen through
 // inotify on the folder of the file the table's path leads to (through a symbolic link, which is
 // followed again when it is pointed elsewhere), so editors that write a new file and rename it over
@@ -59,9 +60,9 @@ bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, 
                                const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines,
                                std::string* error); // the table saved with new keys for one track (only their lines touched), then
                                                     // applied; refused when the file changed since it was last seen or does not parse
-bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std::string* error); // a new track without keys, saved
+bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std::string* error); // a new track (with the keys
+                                                                                                  // the show plays), saved
 bool AuthorSession_TableChanged(AuthorSession* session); // true once for each save seen since the last call (never blocks)
-int AuthorSession_UnknownTracks(const AuthorSession& session, std::string* names); // table tracks the show does not have
 
 // Transport (the sync player's row and the music move together)
 void AuthorSession_Jump(double row);                 // to a row (not below 0), the music with it

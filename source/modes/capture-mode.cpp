@@ -14,8 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "author-session.h"
 #include "capture-output.h"
 #include "run-modes.h"
 #include "sync/vrel-syncplayer.h"
@@ -108,6 +111,33 @@ static bool _Capture_Prepare(const RunOptions& options, std::string* ffmpeg)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The tracks: the table's when one is given (every track of it live, as in author mode), else the
+// built ones, with a word when the table they were built from has changed since
+
+static void _Capture_WarnOfAChangedTable()
+{
+    std::string path = RunModes_TablePath(), digest = RunModes_TableDigest();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (path.empty() || digest.empty() || !in || TrackTable_Digest(text.str()) == digest) return; // a table gone is no news
+    fprintf(stderr, "capture: %s changed since this program was built: the capture plays the built tracks; rebuild, or give "
+                    "--table\n", path.c_str());
+}
+
+static bool _Capture_TakeTable(const std::string& table)
+{
+    static AuthorSession session; // its keys are the tracks' until the capture ends
+    if (!AuthorSession_Open(&session, table)) {
+        fprintf(stderr, "capture: %s; nothing was captured\n", session.error.c_str());
+        return false;
+    }
+    SyncPlayer_SetTiming(session.timing);
+    printf("capture: the tracks and timing of %s\n", table.c_str());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The show, started offscreen
 
 // Wherever the show asks to exit (its init failing, or its own end from update), the capture decides.
@@ -128,6 +158,8 @@ static bool _Capture_StartShow(const RunOptions& options, const ShowCallbacks& s
                         "no row to capture by\n");
         return false;
     }
+    if (options.table.empty()) _Capture_WarnOfAChangedTable();
+    else if (!_Capture_TakeTable(options.table)) return false;
     // The row comes from the frame number from now on, not from the music.
     SyncPlayer_Pause(true);
     SyncPlayer_HoldRow(true);

@@ -9,7 +9,7 @@ struct RunOptions {
     enum Mode { Play, Author, Capture } mode = Play;
     bool window = false;
     // --author
-    std::string table;              // "" for the table the build compiled in
+    std::string table;              // --author's table, "" for the one the build compiled in; a capture's --table, "" for none
     std::string out = "author-out"; // where "2" writes
     double row = 0.0;
     bool paused = false;
@@ -35,9 +35,13 @@ struct ShowCallbacks {
 // caught by the mode around the show's callback.
 struct ShowEnded {};
 
-// Registered compiled-in tracks
+// The show's tracks: the compiled-in ones, then those made from a table (valid until a track is added)
 const vrel_CompiledTrack* RunModes_CompiledTracks(int* count); // null and 0 when the show registered none
-const char* RunModes_TablePath();                              // the table the build compiled in, "" when none
+int RunModes_BuiltTrackCount();                                // the compiled-in ones: the first of the list
+sync_track* RunModes_AddTableTrack(const char* name); // the show's track of that name, made (without keys) when it has none
+int RunModes_TrackListVersion();                      // changes whenever a track is registered or made
+const char* RunModes_TablePath();                     // the table the build compiled in, "" when none
+const char* RunModes_TableDigest();                   // a digest of that table's text when it was built, "" when unknown
 
 // The modes
 int AuthorMode_Run(const RunOptions& options, const ShowCallbacks& show);  // does not return while it runs

@@ -12,7 +12,7 @@
 
 static const char* const USAGE_TEXT =
     "usage: %s [--window] | --author [TABLE] [--row R] [--paused] [--loop FROM:TO] [--out DIR]\n"
-    "       | --capture FILE.mp4 | --png DIR [--size WxH] [--fps N] [--from ROW] [--to ROW] | --help\n"
+    "       | --capture FILE.mp4 | --png DIR [--table TABLE] [--size WxH] [--fps N] [--from ROW] [--to ROW] | --help\n"
     "  (no options)      play the show full screen; --window plays it in a window\n"
     "  --author [TABLE]  play it in a window with its tracks from the table TABLE (default: the one the build\n"
     "                    compiled in), reloaded whenever the table is saved\n"
@@ -33,6 +33,8 @@ static const char* const USAGE_TEXT =
     "          - and = zoom it; refusals and failures show on the line over the timeline\n"
     "  --capture FILE    render the show frame by frame into an H.264 video with its music as AAC\n"
     "  --png DIR         the same as DIR/000000.png ... and DIR/soundtrack.wav\n"
+    "    --table TABLE   the tracks and timing of the table TABLE, as --author plays them (default: the\n"
+    "                    tracks the program was built with)\n"
     "    --size WxH      frame size (default 1920x1080; the show is letterboxed into it)\n"
     "    --fps N         frames per second (default 60)\n"
     "    --from ROW      first row (default 0)\n"
@@ -100,6 +102,7 @@ static const OptionRule OPTION_RULES[] = {
     {"--loop", RunOptions::Author, "FROM:TO, two rows from 0 to 9999999 with FROM below TO",
      [](const char* v, RunOptions* o) { return o->loop = _Run_ParseLoop(v, &o->loopFrom, &o->loopTo); }},
     {"--out", RunOptions::Author, "a folder name", [](const char* v, RunOptions* o) { return !(o->out = v).empty(); }},
+    {"--table", RunOptions::Capture, "a track table file", [](const char* v, RunOptions* o) { return !(o->table = v).empty(); }},
     {"--fps", RunOptions::Capture, "a whole number of frames per second from 1 to 1000",
      [](const char* v, RunOptions* o) { return _Run_ParseInt(v, 1, 1000, &o->fps); }},
     {"--size", RunOptions::Capture, "WIDTHxHEIGHT, each from 1 to 8192, such as 1920x1080",
