@@ -96,7 +96,7 @@ TEST(AuthorReload, ATrackTheTableLosesGoesBackToItsBuiltInKeys)
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("not in the table, playing the keys the show was built with: logo:pentaRadius\n"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("reloaded " + copy + ": logo:pentaRadius logo:pentaRadiusRenamed\n"), std::string::npos)
+    EXPECT_NE(result.out.find("reloaded " + copy + ": logo:pentaRadiusRenamed\n"), std::string::npos)
         << "the renamed track is live, with the table's keys" << result.out;
     PNGFile *a = ReadPicture(before), *b = ReadPicture(after);
     ASSERT_TRUE(a && b);
