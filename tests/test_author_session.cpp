@@ -14,6 +14,7 @@
 #include <string>
 
 #include "modes/author-session.h"
+#include "vrel/vrel-run.h"
 #include "modes/track-editor.h"
 #include "process.h"
 
@@ -295,6 +296,39 @@ TEST(EditorTracks, TheListFollowsTheTableAndNewTracksJoinIt)
     ASSERT_EQ(AuthorSession_Reload(&session), ReloadParsed);
     ASSERT_TRUE(TrackEditor_NewTrack(&editor, &session, "glow").done);
     EXPECT_EQ(ReadFile(table), "zeta\r\n        0  1            step\r\n\r\nglow\r\n");
+    RunShell("rm -rf '" + folder + "'");
+}
+
+// Every table track is a show track: one the build lacks is made at load and found by name with the
+// table's keys (and without them once the table drops it). n on a show track the table lacks starts
+// it from the keys the show plays, so its value does not jump.
+TEST(EditorTracks, TableTracksAreLiveAndANewTrackKeepsTheShowsKeys)
+{
+    static track_key pulseKeys[] = {{0, 3.0f, KEY_STEP}, {8, 5.0f, KEY_LINEAR}, {16, 7.0f, KEY_STEP}};
+    static sync_track pulseTrack = {"pulse", pulseKeys, 3};
+    static sync_track* pulse = &pulseTrack;
+    static const vrel_CompiledTrack compiled[] = {{"pulse", &pulse}};
+    vrel_RegisterCompiledTracks(compiled, 1, "");
+    std::string folder = MakeTempDir(), table = folder + "/show.tracks";
+    std::ofstream(table) << "scene:glow\n        0  0.25         step\n";
+    AuthorSession session;
+    ASSERT_TRUE(AuthorSession_Open(&session, table)) << session.error;
+    const vrel_CompiledTrack* glow = vrel_FindCompiledTrack("scene:glow");
+    ASSERT_NE(glow, nullptr) << "a table track the build lacks is made";
+    EXPECT_EQ(sync_get_val(*glow->track, 4), 0.25);
+    EXPECT_EQ(AuthorSession_ListedTracks(session), (std::vector<std::string>{"scene:glow", "pulse"}));
+
+    TrackEditor editor;
+    ASSERT_TRUE(TrackEditor_NewTrack(&editor, &session, "pulse").done);
+    EXPECT_EQ(ReadFile(table), "scene:glow\n        0  0.25         step\n\npulse\n        0  3            step\n"
+                               "        8  5            linear\n       16  7            step\n");
+    EXPECT_EQ(sync_get_val(pulse, 12), 6.0) << "the same keys, from the table now";
+    EXPECT_EQ(session.builtIn.count("pulse"), 0u);
+
+    std::ofstream(table, std::ios::trunc) << "pulse\n        0  1            step\n";
+    ASSERT_EQ(AuthorSession_Reload(&session), ReloadParsed);
+    EXPECT_EQ((*vrel_FindCompiledTrack("scene:glow")->track)->num_keys, 0) << "dropped from the table: no keys";
+    EXPECT_EQ(AuthorSession_ListedTracks(session), (std::vector<std::string>{"pulse"}));
     RunShell("rm -rf '" + folder + "'");
 }
 
