@@ -325,16 +325,21 @@ std::string TrackTable_ReplaceKeys(const std::string& text, const TrackText& tra
     return edited;
 }
 
-// The tempo line replaces the one there is; a table without one gets it after its opening comments
-// (before the other timing lines, the first track, or the blank line that ends the comments).
-std::string TrackTable_SetTempo(const std::string& text, double beatsPerMinute)
+std::string TrackTable_TempoText(double beatsPerMinute)
 {
     char number[32];
     snprintf(number, sizeof(number), "%.2f", beatsPerMinute);
     std::string tempo = number;
     tempo.erase(tempo.find_last_not_of('0') + 1);
     if (tempo.back() == '.') tempo.pop_back();
-    tempo = "tempo " + tempo;
+    return tempo;
+}
+
+// The tempo line replaces the one there is; a table without one gets it after its opening comments
+// (before the other timing lines, the first track, or the blank line that ends the comments).
+std::string TrackTable_SetTempo(const std::string& text, double beatsPerMinute)
+{
+    std::string tempo = "tempo " + TrackTable_TempoText(beatsPerMinute);
     size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     size_t insertAt = std::string::npos;
     bool crlf = false;

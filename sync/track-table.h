@@ -45,5 +45,6 @@ std::string TrackTable_FormatKey(const track_key& key); // a key's line as Track
 // Editing the text. preferredLines (by row) are used for new keys they describe exactly (an undo puts
 // back the very bytes it took); replacedLines receives, by row, the lines the edit removed or rewrote.
 std::string TrackTable_SetTempo(const std::string& text, double beatsPerMinute); // the tempo line set, the rest byte for byte
+std::string TrackTable_TempoText(double beatsPerMinute); // to 0.01, without the zeros it does not need: 128, 127.5, 97.83
 std::string TrackTable_ReplaceKeys(const std::string& text, const TrackText& track, const std::vector<track_key>& keys,
                                    const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines);

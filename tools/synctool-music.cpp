@@ -57,28 +57,17 @@ static bool _ReadTableText(const char* path, std::string* text, SyncTiming* timi
     return false;
 }
 
-// A tempo without the zeros it does not need: 128, 127.5, 97.83.
-static std::string _TempoText(double beatsPerMinute)
-{
-    char text[32];
-    snprintf(text, sizeof(text), "%.2f", beatsPerMinute);
-    std::string tempo = text;
-    tempo.erase(tempo.find_last_not_of('0') + 1);
-    if (tempo.back() == '.') tempo.pop_back();
-    return tempo;
-}
-
 // A tempo in doubt: the candidates with their fits, and how the author writes the one they hear.
 static void _TellDoubt(const TempoVerdict& verdict)
 {
     printf("no tempo found for certain: %s\n", verdict.doubt.c_str());
-    if (verdict.detected > 0.0) printf("the beat detector alone hears %s beats a minute\n", _TempoText(verdict.detected).c_str());
+    if (verdict.detected > 0.0) printf("the beat detector alone hears %s beats a minute\n", TrackTable_TempoText(verdict.detected).c_str());
     if (!verdict.candidates.empty()) printf("the tempos whose beat grid the hits fit best (1: every hit on a beat, every beat a hit):\n");
     for (size_t i = 0; i < verdict.candidates.size() && i < 5; ++i)
-        printf("  %-8s fits %.2f\n", _TempoText(verdict.candidates[i].beatsPerMinute).c_str(), verdict.candidates[i].fit);
+        printf("  %-8s fits %.2f\n", TrackTable_TempoText(verdict.candidates[i].beatsPerMinute).c_str(), verdict.candidates[i].fit);
     printf("listen for the beat (count along with the music), then write it by hand as a line of the table before its\n"
            "first track: tempo N (for example \"tempo %s\")\n",
-           verdict.candidates.empty() ? "120" : _TempoText(verdict.candidates[0].beatsPerMinute).c_str());
+           verdict.candidates.empty() ? "120" : TrackTable_TempoText(verdict.candidates[0].beatsPerMinute).c_str());
 }
 
 // synctool tempo MUSIC [--table TABLE]: with a table, the tempo goes into its tempo line and the rest
@@ -101,7 +90,7 @@ static int _CommandTempo(int argc, char** argv)
         return EXIT_BAD_INPUT;
     }
     timing.beatsPerMinute = verdict.beatsPerMinute;
-    printf("%s beats per minute: %.2f rows per second at %d rows a beat\n", _TempoText(timing.beatsPerMinute).c_str(),
+    printf("%s beats per minute: %.2f rows per second at %d rows a beat\n", TrackTable_TempoText(timing.beatsPerMinute).c_str(),
            timing.RowsPerSecond(), timing.rowsPerBeat);
     if (tablePath == nullptr) return EXIT_OK;
     std::string edited = TrackTable_SetTempo(text, timing.beatsPerMinute);

@@ -149,12 +149,15 @@ static Hits _Hits(const MusicSamples& samples)
 // The detector's reading, its halves, doubles and 3/2 ratios are searched; it hears the same pulse
 // as the hits when it reads one of those or the bar (three or four beats).
 static const double PULSE_RATIOS[] = {1.0, 0.5, 2.0, 1.5, 2.0 / 3.0};
-static const double SAME_PULSE_RATIOS[] = {1.0, 0.5, 2.0, 1.5, 2.0 / 3.0, 3.0, 4.0, 1.0 / 3.0, 0.25};
+static const double BAR_RATIOS[] = {3.0, 4.0};
 
 static bool _SamePulse(double tempo, double detected)
 {
-    for (double ratio : SAME_PULSE_RATIOS)
-        if (std::fabs(detected * ratio - tempo) <= PULSE_MATCH * tempo) return true;
+    auto near = [&](double reading) { return std::fabs(reading - tempo) <= PULSE_MATCH * tempo; };
+    for (double ratio : PULSE_RATIOS)
+        if (near(detected * ratio)) return true;
+    for (double ratio : BAR_RATIOS)
+        if (near(detected * ratio)) return true;
     return false;
 }
 
