@@ -37,12 +37,14 @@ static void _SyncPlayer_UpdateRate(SyncPlayer* player)
 // tempo allows (100 bpm at 44.1 kHz: 79380 frames give row 12, not 11.999...).
 static double _SyncPlayer_RowAtFrame(const SyncPlayer* player, s64 frames)
 {
-    return static_cast<double>(frames) * player->beatsPerMinute * player->rowsPerBeat / (60.0 * Music_GetSampleRate(player->music));
+    int rate = Music_GetSampleRate(player->music);
+    return rate > 0 ? static_cast<double>(frames) * player->beatsPerMinute * player->rowsPerBeat / (60.0 * rate) : 0.0;
 }
 
 // The first frame whose row is the row or later.
 static s64 _SyncPlayer_FrameOfRow(const SyncPlayer* player, double row)
 {
+    if (Music_GetSampleRate(player->music) <= 0 || !(player->rowsPerSecond > 0.0) || !(row >= 0.0)) return 0;
     s64 frame = static_cast<s64>(ceil(row / player->rowsPerSecond * Music_GetSampleRate(player->music)));
     while (frame > 0 && _SyncPlayer_RowAtFrame(player, frame - 1) >= row) --frame;
     while (_SyncPlayer_RowAtFrame(player, frame) < row) ++frame;
