@@ -61,7 +61,8 @@ static bool _ReadTableText(const char* path, std::string* text, SyncTiming* timi
 static void _TellDoubt(const TempoVerdict& verdict)
 {
     printf("no tempo found for certain: %s\n", verdict.doubt.c_str());
-    if (verdict.detected > 0.0) printf("the beat detector alone hears %s beats a minute\n", TrackTable_TempoText(verdict.detected).c_str());
+    if (verdict.detected > 0.0)
+        printf("the beat detector alone hears %s beats a minute\n", TrackTable_TempoText(verdict.detected).c_str());
     if (!verdict.candidates.empty()) printf("the tempos whose beat grid the hits fit best (1: every hit on a beat, every beat a hit):\n");
     for (size_t i = 0; i < verdict.candidates.size() && i < 5; ++i)
         printf("  %-8s fits %.2f\n", TrackTable_TempoText(verdict.candidates[i].beatsPerMinute).c_str(), verdict.candidates[i].fit);
@@ -210,7 +211,10 @@ static int _CommandOnsets(int argc, char** argv)
     MusicSamples samples;
     if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
     std::vector<double> hits = Analysis_Loudest(Analysis_Onsets(samples, options.threshold), samples, options.level);
-    if (options.beats) hits = Analysis_Beats(options.tempoGiven ? options.timing.beatsPerMinute : Tempo_Find(samples).beatsPerMinute, hits, samples);
+    if (options.beats) {
+        double beatsPerMinute = options.tempoGiven ? options.timing.beatsPerMinute : Tempo_Find(samples).beatsPerMinute;
+        hits = Analysis_Beats(beatsPerMinute, hits, samples);
+    }
     Music_FreeSamples(&samples);
     std::vector<track_key> keys = _HitKeys(hits, options);
     TrackTable_Write(stdout, options.name.c_str(), keys.data(), static_cast<int>(keys.size()));

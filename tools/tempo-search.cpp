@@ -82,7 +82,9 @@ static Grid _Fit(const Hits& hits, double beatsPerMinute)
         sums[beat & 1] += beats[static_cast<size_t>(beat - first)];
         counts[beat & 1] += 1.0;
     }
-    double strength = counts[1] > 0.0 ? std::min(sums[0] / counts[0], sums[1] / counts[1]) : sums[0] / counts[0];
+    double strength = 1.0;
+    for (int parity = 0; parity < 2; ++parity)
+        if (counts[parity] > 0.0) strength = std::min(strength, sums[parity] / counts[parity]);
     grid.fit = onGrid / hits.total * strength;
     return grid;
 }

@@ -342,7 +342,9 @@ bool _Shader_Bind(Shader* shader, float pointSize)
     for (const UniformValue& uniform : shader->uniforms)
         if (uniform.location >= 0) _Shader_SetUniform(uniform, &textureUnit);
     if (shader->trackListVersion != RunModes_TrackListVersion()) _Shader_FindTracks(shader);
-    for (const TrackedUniform& tracked : shader->tracked)
-        if (*tracked.track != nullptr && (*tracked.track)->num_keys > 0) glUniform1f(tracked.location, static_cast<float>(sync_get_val(*tracked.track, row)));
+    for (const TrackedUniform& tracked : shader->tracked) {
+        const sync_track* track = *tracked.track;
+        if (track != nullptr && track->num_keys > 0) glUniform1f(tracked.location, static_cast<float>(sync_get_val(track, row)));
+    }
     return true;
 }

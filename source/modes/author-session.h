@@ -5,12 +5,13 @@
 // The show reads its compiled-in tracks through pointers (registered by vrel_add_tracks); a loaded
 // table gives each of those tracks the table's keys, and a track the table lacks plays the keys the
 // show was built with. A table track the show was not built with is made a show track at load, so
-// every track of the table is live (a shader uniform of its name follows it at once). A table that does not parse leaves the tracks as they were and
-// keeps its error (file:line and what is wrong) until a good save replaces it. Saves are seen through
-// inotify on the folder of the file the table's path leads to (through a symbolic link, which is
-// followed again when it is pointed elsewhere), so editors that write a new file and rename it over
-// the old one are seen as well as those that write in place; the file itself is watched too, for
-// writes through another name of it (a hard link).
+// every track of the table is live (a shader uniform of its name follows it at once). A table that
+// does not parse leaves the tracks as they were and keeps its error (file:line and what is wrong)
+// until a good save replaces it. Saves are seen through inotify on the folder of the file the
+// table's path leads to (through a symbolic link, which is followed again when it is pointed
+// elsewhere), so editors that write a new file and rename it over the old one are seen as well as
+// those that write in place; the file itself is watched too, for writes through another name of it
+// (a hard link).
 //
 // An edit is saved only over the very text the session last read or wrote: a file changed on disk
 // since is reloaded first and the edit refused, and a table that does not parse is never saved over.
