@@ -28,8 +28,6 @@ static bool _TrackTable_ParseType(const std::string& word, key_type* type)
     return false;
 }
 
-std::string TrackTable_FormatValue(float value) { return sync_value_text(value); }
-
 // FNV-1a, 64 bits: not a secret, only a sign that the text changed.
 std::string TrackTable_Digest(const std::string& text)
 {
@@ -43,7 +41,7 @@ std::string TrackTable_Digest(const std::string& text)
 std::string TrackTable_FormatKey(const track_key& key)
 {
     char line[96];
-    snprintf(line, sizeof(line), "    %5d  %-12s %s", key.row, TrackTable_FormatValue(key.value).c_str(), TrackTable_TypeName(key.type));
+    snprintf(line, sizeof(line), "    %5d  %-12s %s", key.row, sync_value_text(key.value).c_str(), TrackTable_TypeName(key.type));
     return line;
 }
 
@@ -123,7 +121,7 @@ static bool _TrackTable_ParseTiming(const std::string& line, TimingWord word, Sy
     bool whole = word == TEMPO || value == floor(value);
     if ((fields >> extra) || *end != '\0' || !(value > 0.0 && value <= timingLimits[word]) || !whole) {
         *fault = "'" + name + "' takes one " + (word == TEMPO ? "number of beats a minute" : "whole number") + " above 0 and up to " +
-                 TrackTable_FormatValue(static_cast<float>(timingLimits[word])) + " ('" + line.substr(name.size() + 1) + "' is not one)";
+                 sync_value_text(static_cast<float>(timingLimits[word])) + " ('" + line.substr(name.size() + 1) + "' is not one)";
         return false;
     }
     if (word == TEMPO) timing->beatsPerMinute = value;

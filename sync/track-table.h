@@ -37,7 +37,6 @@ bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::stri
 bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks, std::string* error,
                       SyncTiming* timing = nullptr); // the same from a stream; messages begin with name
 void TrackTable_Write(FILE* out, const char* name, const track_key* keys, int count);        // one track as text
-std::string TrackTable_FormatValue(float value);  // shortest decimal that reads back to the same float
 const char* TrackTable_TypeName(key_type type);   // "step", "linear", "smooth", "ramp"
 std::string TrackTable_Digest(const std::string& text); // 16 hex digits that change with any byte of a table's text
 std::string TrackTable_FormatKey(const track_key& key); // a key's line as TrackTable_Write writes it, without its end

@@ -14,8 +14,8 @@
 // single precision before it is widened, so results match a float-keyed editor bit for bit.
 //
 // Export: start_save_sync, then save_sync once per track, then end_save_sync write a declaration
-// file and an implementation file that compile back into the same tracks (each value in the shortest text that reads back to the
-// same float).
+// file and an implementation file that compile back into the same tracks (each value in the shortest
+// text that reads back to the same float).
 // sync_export_tracks writes the same pair with the show's timing as `sync_timing`, which the show
 // starts its player from (SyncPlayer_InitWithTiming(music, sync_timing)).
 #pragma once

@@ -91,7 +91,7 @@ protected:
         const TrackText* text = AuthorSession_FindTrack(session, track);
         if (text == nullptr) return "no track";
         for (const track_key& key : text->keys)
-            if (key.row == row) return TrackTable_FormatValue(key.value) + " " + TrackTable_TypeName(key.type);
+            if (key.row == row) return sync_value_text(key.value) + " " + TrackTable_TypeName(key.type);
         return "none";
     }
 

@@ -157,7 +157,7 @@ EditResult TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int
         key_type type = at > 0 ? keys[at - 1].type : KEY_STEP;
         keys.insert(keys.begin() + static_cast<long>(at), track_key{row, value, type});
     }
-    return _Editor_Commit(editor, session, keys, "set " + _Editor_Where(*editor, row) + " to " + TrackTable_FormatValue(value));
+    return _Editor_Commit(editor, session, keys, "set " + _Editor_Where(*editor, row) + " to " + sync_value_text(value));
 }
 
 // The selected track's keys and the index of its key at the row; "" when found, else why not.
@@ -398,7 +398,7 @@ EditResult TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session)
     std::string what = group ? std::to_string(movedRows.size()) + " keys of " + editor->selected + " from row " + std::to_string(from)
                              : _Editor_Where(*editor, from);
     EditResult result = _Editor_Commit(editor, session, moved,
-                                       "moved " + what + " to row " + std::to_string(key.row) + ", " + TrackTable_FormatValue(key.value));
+                                       "moved " + what + " to row " + std::to_string(key.row) + ", " + sync_value_text(key.value));
     if (result.done) editor->keyRows = movedRows; // the moved keys stay selected
     return result;
 }
