@@ -37,7 +37,11 @@ s32 Platform_GetElapsedUpdates();
 // Window and input
 PlatformViewport Platform_FitWindow(int width, int height); // the design window fitted into a window of that size
 vec2 Platform_WindowToScreen(vec2 windowPixel);             // window pixel to logical screen units
-void Platform_SetWindowTitle(const char* title);             // before or after the window opens; null: the program's name
+void Platform_SetWindowTitle(const char* title);
+// A file a loader did not find: the input's fault, told and never asked about. On the PC on standard
+// output; in the browser on standard error, which the page shows, with the hint below.
+void Platform_TellMissingFile(const char* loader, const char* path);
+const char* Platform_MissingFileHint(); // how to make a missing file reach the show ("" on the PC)             // before or after the window opens; null: the program's name
 void Platform_SetKeyCallback(vrel_KeyCallback callback);    // told of every key press; the keys it takes reach no controller
 void Platform_SetPointerCallback(vrel_PointerCallback callback); // told of the left button's press, drags and release
 int Platform_GetKeyModifiers();                             // vrel_KeyModifier bits at the latest key or button event

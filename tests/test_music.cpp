@@ -129,7 +129,7 @@ TEST_F(MusicTest, DamagedAndMissingInputGiveTheirMessagesAndNull)
         std::string err, out;
     };
     const Case cases[] = {
-        {text, "OGG Error: could not use ov_open_callbacks\n", "Music_Load failed to open ogg callbacks\n"},
+        {text, "OGG Error: could not use ov_open_callbacks on " + text + "\n", "Music_Load failed to open ogg callbacks\n"},
         {six, "ERROR: unrecognised ogg format: 6 channels, 16 bps\n", "Music_Load failed to read ogg properties\n"},
         {"/nonexistent/music.ogg", "", "Music_Load did not find /nonexistent/music.ogg\n"},
         {FixtureDir(), "OGG Error", "Music_Load failed"}, // a directory opens but reads nothing

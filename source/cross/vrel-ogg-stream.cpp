@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vrel-platform.h"
 #include "vrel/vrel-log.h"
 
 static const int DECODE_CHUNK_BYTES = 4096;
@@ -42,11 +43,11 @@ static bool _OggStream_ReadProperties(OggStream* stream)
 bool OggStream_Open(OggStream* stream, const char* path)
 {
     if (!_OggStream_OpenFile(stream, path)) {
-        _Log_PrintF("Music_Load did not find %s\n", path); // a missing file is the input's fault: told, never asked about
+        Platform_TellMissingFile("Music_Load", path);
         return false;
     }
     if (ov_open_callbacks(stream->file, &stream->vorbis, nullptr, 0, OV_CALLBACKS_NOCLOSE) < 0) {
-        fprintf(stderr, "OGG Error: could not use ov_open_callbacks\n");
+        fprintf(stderr, "OGG Error: could not use ov_open_callbacks on %s\n", path);
         Log_Error("Music_Load failed to open ogg callbacks\n");
         OggStream_Close(stream);
         return false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vrel-platform.h"
 #include "vrel/vrel-log.h"
 
 
@@ -40,11 +41,12 @@ PNGFile* PNG_ReadFile(const char* path)
 {
     FILE* file = fopen(path, "rb");
     if (file == nullptr) {
-        _Log_PrintF("PNG_ReadFile did not find %s\n", path); // a missing file is the input's fault: told, never asked about
+        Platform_TellMissingFile("PNG_ReadFile", path);
         return nullptr;
     }
     PNGFile* png = _PNG_ReadFilePointer(file);
     fclose(file);
+    if (png == nullptr) fprintf(stderr, "PNG_ReadFile: %s is damaged or not a PNG picture\n", path);
     return png;
 }
 

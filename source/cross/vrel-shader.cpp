@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "modes/run-modes.h"
+#include "vrel-platform.h"
 #include "sync/track.h"
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-run.h"
@@ -203,9 +204,9 @@ static bool _Shader_ReadTexts(Shader* shader)
 {
     std::string vertexText, fragmentText;
     if (!shader->vertexPath.empty() && !_Shader_ReadFile(shader->vertexPath, &vertexText))
-        return _Shader_Fail(shader, shader->vertexPath + ": cannot be read");
+        return _Shader_Fail(shader, shader->vertexPath + ": cannot be read" + Platform_MissingFileHint());
     if (!_Shader_ReadFile(shader->fragmentPath, &fragmentText))
-        return _Shader_Fail(shader, shader->fragmentPath + ": cannot be read");
+        return _Shader_Fail(shader, shader->fragmentPath + ": cannot be read" + Platform_MissingFileHint());
     shader->vertexText = vertexText;
     shader->fragmentText = fragmentText;
     return true;

@@ -366,6 +366,24 @@ void Platform_SetWindowTitle(const char* title)
 #endif
 }
 
+const char* Platform_MissingFileHint()
+{
+#ifdef __EMSCRIPTEN__
+    return " (a page holds only the files named in vrel_add_web_show: add it there)";
+#else
+    return "";
+#endif
+}
+
+void Platform_TellMissingFile(const char* loader, const char* path)
+{
+#ifdef __EMSCRIPTEN__
+    fprintf(stderr, "%s did not find %s%s\n", loader, path, Platform_MissingFileHint());
+#else
+    _Log_PrintF("%s did not find %s\n", loader, path);
+#endif
+}
+
 void Platform_Init(const char* platformName, vrx::ScreenAspect aspect, vrel_Callback init,
                    vrel_Callback update, vrel_Callback draw, u32 flags)
 {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vrel-platform.h"
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-log.h"
 
@@ -79,7 +80,7 @@ static SNDFILE* _Sound_Open(const char* path, SF_INFO* info)
     SNDFILE* file = sf_open(path, SFM_READ, info);
     if (file != nullptr) return file;
     if (access(path, F_OK) != 0)
-        _Log_PrintF("Sound_Load did not find %s\n", path); // a missing file is the input's fault: told, never asked about
+        Platform_TellMissingFile("Sound_Load", path);
     else
         fprintf(stderr, "Sound_Load: cannot read %s: %s\n", path, sf_strerror(nullptr));
     return nullptr;

@@ -14,14 +14,30 @@ struct WebShow {
     vrel_Callback init;
     double startRow = -1.0;
     bool paused = false;
+    bool loopPaused = false; // a show without music pauses by holding its frames
 };
 
 static WebShow web;
 
+// The page's ?row= for a show that cannot start there is named and left out.
+static bool _Web_RowIsPlayable(const SyncPlayer* player, double row)
+{
+    if (player->music == nullptr) {
+        fprintf(stderr, "row=%g: this show has no music to start at a row: it starts from its beginning\n", row);
+        return false;
+    }
+    double lastRow = Music_GetLengthSeconds(player->music) * player->rowsPerSecond;
+    if (row < lastRow) return true;
+    fprintf(stderr, "row=%g is past the end of the music (row %.0f): the show starts from its beginning\n", row, lastRow);
+    return false;
+}
+
 static void _Web_Init()
 {
     web.init();
-    if (_SyncPlayer_GetSingleton()->music == nullptr) return;
+    SyncPlayer* player = _SyncPlayer_GetSingleton();
+    if (web.startRow >= 0.0 && !_Web_RowIsPlayable(player, web.startRow)) web.startRow = -1.0;
+    if (player->music == nullptr) return; // the page holds it at its first frame where asked
     if (web.paused) SyncPlayer_Pause(true);
     if (web.startRow >= 0.0) SyncPlayer_SetFractionalRow(web.startRow);
     SyncPlayer_UpdateRow();
@@ -45,12 +61,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vrel_WebState()
     static char state[96];
     SyncPlayer* player = _SyncPlayer_GetSingleton();
     double seconds = player->music != nullptr ? Music_GetElapsedSeconds(player->music) : -1.0;
-    snprintf(state, sizeof(state), "%.3f %.4f %d", player->currentRow, seconds, player->state == SyncPlaying ? 1 : 0);
+    bool playing = player->music != nullptr ? player->state == SyncPlaying : !web.loopPaused;
+    snprintf(state, sizeof(state), "%.3f %.4f %d", player->currentRow, seconds, playing ? 1 : 0);
     return state;
 }
 
-// The page's Space: the visitor pauses and resumes the show with its music.
+// The page's Space: the visitor pauses and resumes the show with its music; a show without music
+// holds its frames.
 extern "C" EMSCRIPTEN_KEEPALIVE void vrel_WebSetPaused(int paused)
 {
-    if (_SyncPlayer_GetSingleton()->music != nullptr) SyncPlayer_Pause(paused != 0);
+    if (_SyncPlayer_GetSingleton()->music != nullptr) return SyncPlayer_Pause(paused != 0);
+    if (paused != 0 && !web.loopPaused) emscripten_pause_main_loop();
+    if (paused == 0 && web.loopPaused) emscripten_resume_main_loop();
+    web.loopPaused = paused != 0;
 }

@@ -44,16 +44,18 @@ for (const row of rows) {
 }
 
 // What is heard: every audio buffer the page plays, from the moment it really starts on the audio
-// context's clock and from the offset in the music it starts at. The music's position heard now is
-// where the latest piece has got to (a move or a resume starts a new piece at its offset).
+// context's clock and from the second of the music it starts at (a piece of the music tells where it
+// starts in the music as musicSeconds). The music heard now is where the piece sounding at the
+// context's time that reaches the ear has got to (or, between pieces, where the latest one ended).
 await page.addInitScript((late) => {
   const play = AudioBufferSourceNode.prototype.start, halt = AudioBufferSourceNode.prototype.stop;
-  const pieces = [];
+  let pieces = [];
   let context = null;
   AudioBufferSourceNode.prototype.start = function (when = 0, offset = 0, duration) {
     context = this.context;
-    this.heard = { at: Math.max(when, context.currentTime), offset, length: duration ?? this.buffer.duration - offset, end: Infinity };
-    pieces.push(this.heard);
+    this.heard = { at: Math.max(when, context.currentTime), from: (this.musicSeconds ?? 0) + offset,
+                   length: duration ?? this.buffer.duration - offset, end: Infinity };
+    pieces = pieces.slice(-50).concat(this.heard);
     return play.call(this, when, offset, ...(duration === undefined ? [] : [duration]));
   };
   AudioBufferSourceNode.prototype.stop = function (when = 0) {
@@ -61,9 +63,13 @@ await page.addInitScript((late) => {
     return halt.call(this, when);
   };
   window.musicHeard = () => {
-    if (context === null || pieces.length === 0) return 0;
-    const now = context.currentTime, p = pieces[pieces.length - 1];
-    return p.offset + Math.min(Math.max(Math.min(now, p.end) - p.at, 0), p.length);
+    if (context === null) return null;
+    const now = context.currentTime - (context.outputLatency || 0) - (context.baseLatency || 0);
+    const started = pieces.filter((p) => p.at <= now);
+    if (started.length === 0) return null; // nothing is heard yet
+    const sounding = started.filter((p) => now < Math.min(p.at + p.length, p.end));
+    const p = (sounding.length > 0 ? sounding : started)[(sounding.length > 0 ? sounding : started).length - 1];
+    return p.from + Math.min(Math.max(Math.min(now, p.end) - p.at, 0), p.length);
   };
   if (late > 0) {
     const recorded = AudioBufferSourceNode.prototype.start;
@@ -130,7 +136,7 @@ while (Date.now() < until) {
   // Rows while paused, from the second sample on (the first may show the frame before the press).
   heldSamples = paused ? heldSamples + 1 : 0;
   if (heldSamples > 1) report.pausedRows.push(row);
-  if (playing === 1 && musicSeconds > 0.5) { // once the music is under way
+  if (playing === 1 && musicSeconds > 0.5 && sample.heard !== null) { // once the music is under way
     drift = Math.max(drift, Math.abs(musicSeconds - sample.heard));
     lateness.push(musicSeconds - row / ROWS_PER_SECOND); // the frame drawn last, behind the music now
     report.samples++;

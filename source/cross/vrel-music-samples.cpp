@@ -1,0 +1,45 @@
+// Music decoded without playing, for tools that listen to it (tempo, onsets, waveforms), through the
+// loaders' own decoders and checks: the same on the PC and in the browser.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "vrel-ogg-stream.h"
+#include "vrel/vrel-music.h"
+
+// An Ogg stream is decoded as Music_LoadOgg decodes it; anything else goes to the WAV decoder.
+static bool _Music_DecodeOgg(const char* path, MusicSamples* samples, bool* isOgg)
+{
+    OggStream stream;
+    if (!OggStream_OpenIfOgg(&stream, path, isOgg)) return false;
+    OggStream_DecodeAll(&stream);
+    samples->channels = stream.channels;
+    samples->sampleRate = stream.sampleRate;
+    samples->data = OggStream_TakeSamples(&stream, &samples->frames);
+    OggStream_Close(&stream);
+    return samples->frames > 0;
+}
+
+bool Music_DecodeFile(const char* path, MusicSamples* samples)
+{
+    *samples = {};
+    if (access(path, R_OK) != 0) {
+        fprintf(stderr, "%s: cannot read the file: %s\n", path, strerror(errno));
+        return false;
+    }
+    bool isOgg = false;
+    bool decoded = _Music_DecodeOgg(path, samples, &isOgg);
+    if (!isOgg) decoded = Sound_DecodeFile(path, &samples->data, &samples->frames, &samples->channels, &samples->sampleRate);
+    if (!decoded) Music_FreeSamples(samples);
+    return decoded;
+}
+
+void Music_FreeSamples(MusicSamples* samples)
+{
+    free(samples->data);
+    *samples = {};
+}
+
