@@ -81,6 +81,25 @@ set(VREL_WEB_DIR lib/vrel/web)
 configure_file(cmake/vrelWebPackage.cmake.in ${CMAKE_BINARY_DIR}/vrelWebPackage.cmake @ONLY)
 install(TARGETS vrel ARCHIVE DESTINATION ${VREL_WEB_DIR})
 install(FILES ${decoder_archives} ${CMAKE_BINARY_DIR}/vrelWebPackage.cmake ${VREL_DECODERS}/versions DESTINATION ${VREL_WEB_DIR})
+# emcmake looks for packages only under emscripten's sysroot: the install leaves there, at the
+# prefix's place, files that hand over to the package in the prefix. Where the sysroot cannot be
+# written, find_package(vrel NO_CMAKE_FIND_ROOT_PATH) still finds it, and the install says so.
+foreach(forwarded vrelConfig.cmake vrelConfigVersion.cmake)
+  set(VREL_FORWARDED ${forwarded})
+  configure_file(cmake/vrelEmscriptenForward.cmake.in ${CMAKE_BINARY_DIR}/forward/${forwarded} @ONLY)
+endforeach()
+install(CODE "
+  set(forward \"\$ENV{DESTDIR}${EMSCRIPTEN_SYSROOT}\${CMAKE_INSTALL_PREFIX}/lib/cmake/vrel\")
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" -E make_directory \"\${forward}\" RESULT_VARIABLE failed ERROR_QUIET)
+  if(NOT failed)
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" -E copy ${CMAKE_BINARY_DIR}/forward/vrelConfig.cmake
+                            ${CMAKE_BINARY_DIR}/forward/vrelConfigVersion.cmake \"\${forward}\" RESULT_VARIABLE failed ERROR_QUIET)
+  endif()
+  if(failed)
+    message(WARNING \"\${forward} cannot be written: under emcmake, find_package(vrel NO_CMAKE_FIND_ROOT_PATH) finds this install\")
+  else()
+    message(STATUS \"Installing: \${forward}/vrelConfig.cmake (where emcmake looks for vrel)\")
+  endif()")
 
 # shader-show: its shader and the template's music as its assets, its tracks registered for its shaders.
 include(cmake/vrelTracks.cmake)

@@ -13,6 +13,30 @@ if(NOT VREL_WEB_PAGE_TEMPLATE)
 endif()
 set(VREL_WEB_FINISH "${CMAKE_CURRENT_LIST_DIR}/vrelWebFinish.cmake")
 
+# An optimised link runs emscripten's optimiser, which needs node's acorn module: Debian keeps it in
+# /usr/share/nodejs, where a node that is not Debian's does not look. Found now, or named now, rather
+# than deep in the link.
+function(_vrel_web_find_acorn)
+  list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 node) # emcmake's node, with options of its own after it
+  if(NOT node)
+    find_program(node NAMES node nodejs)
+  endif()
+  execute_process(COMMAND "${node}" -e "require('acorn')" RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+  if(NOT missing)
+    return()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${node}" -e "require('acorn')"
+                  RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+  if(missing)
+    message(FATAL_ERROR "emscripten's optimiser needs node's acorn module, which ${node} does not find: "
+                        "install Debian's node-acorn, or set NODE_PATH to the folder that holds acorn")
+  endif()
+  set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs" PARENT_SCOPE)
+endfunction()
+if(EMSCRIPTEN AND NOT CMAKE_CXX_LINKER_LAUNCHER)
+  _vrel_web_find_acorn()
+endif()
+
 # The asset's file and where the show finds it, each with its @ doubled as the packer wants it.
 function(_vrel_web_asset asset file_out where_out)
   get_filename_component(whole "${asset}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")

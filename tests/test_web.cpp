@@ -87,6 +87,24 @@ protected:
 std::string WebShow::work, WebShow::address, WebShow::buildLog;
 bool WebShow::built = false;
 
+// What a visitor sees of each page (page.mjs's report, a JSON array as text), after waitMs and the
+// steps of environment (page.mjs's settings).
+static std::string Visit(const std::vector<std::string>& urls, int waitMs, const std::string& environment = "")
+{
+    std::string command = environment + " node " + Quote(SOURCE + "/tests/web/page.mjs") + " " + std::to_string(waitMs);
+    for (const std::string& url : urls) command += " " + Quote(url);
+    ProcessResult result = RunProcess({"/bin/bash", "-c", command}, "", true);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    return result.out;
+}
+
+static size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 // A number of the report, by its name (-1e9 when it has none).
 static double ReportNumber(const std::string& report, const std::string& name)
 {
@@ -148,6 +166,64 @@ TEST_F(WebShow, TheTemplateDrawsItsNativeFramesAndKeepsTheMusicsTime)
     std::string folder = work + "/template";
     ASSERT_TRUE(RunShell("mkdir -p " + Quote(folder) + " && cp " + Quote(WEB_BUILD + "/music.ogg") + " " + Quote(folder)));
     ExpectTheShowsFramesAndClock(report, work, NEW_SHOW, folder, rows, 64);
+}
+
+// The page's keys and taps: f at the gate goes full screen with the gate still there to click, Enter
+// and Space start the show there too, a tap pauses on a touch screen, Escape never ends the show, and
+// Ctrl+F is the browser's find, not full screen.
+TEST_F(WebShow, FullScreenKeepsTheGateAndKeysAndTapsDoWhatAVisitorExpects)
+{
+    const std::string page = address + "/new-show.html", gate = "VREL_CLICK_TO_START=1 ";
+    std::string atGate = Visit({page}, 2500, gate + "VREL_STEPS='key:f wait:300'");
+    EXPECT_NE(atGate.find("\"fullScreen\":true"), std::string::npos) << atGate;
+    EXPECT_NE(atGate.find("\"gateShown\":true"), std::string::npos) << atGate;
+    EXPECT_NE(atGate.find("click to start"), std::string::npos) << atGate;
+    for (const char* start : {"key:f wait:300 click:#start", "key:Enter", "key:Space"}) {
+        std::string started = Visit({page}, 2500, gate + "VREL_STEPS='" + start + " wait:2500'");
+        EXPECT_NE(started.find("\"started\":true"), std::string::npos) << start << ": " << started;
+        EXPECT_NE(started.find(" 1\",\"notices\""), std::string::npos) << start << ": playing\n" << started;
+    }
+    std::string tapped = Visit({page}, 2500, "VREL_TOUCH=1 VREL_STEPS='tap:#canvas wait:500'");
+    EXPECT_NE(tapped.find(" 0\",\"notices\""), std::string::npos) << "a tap pauses\n" << tapped;
+    std::string escaped = Visit({page}, 2500, "VREL_STEPS='key:Escape wait:1000 key:Control+f wait:300'");
+    EXPECT_NE(escaped.find("\"ended\":false"), std::string::npos) << escaped;
+    EXPECT_NE(escaped.find("\"fullScreen\":false"), std::string::npos) << escaped;
+    EXPECT_NE(escaped.find(" 1\",\"notices\""), std::string::npos) << "still playing\n" << escaped;
+}
+
+// Pictures in the screen's own pixels: a canvas of the window's size times the device's pixel ratio.
+TEST_F(WebShow, TheCanvasHasTheScreensOwnPixels)
+{
+    std::string report = Visit({address + "/new-show.html"}, 2500, "VREL_SCALE=2");
+    EXPECT_NE(report.find("\"canvas\":[1600,1000]"), std::string::npos) << report;
+}
+
+// A missing or damaged asset is named on the page, a missing one with where to add it; a show that
+// stops for one says so once.
+TEST_F(WebShow, TheShowsAssetsAreNamedOnThePage)
+{
+    std::string without = work + "/no-picture", damaged = work + "/bad-picture", silent = work + "/no-music";
+    std::string copy = "cp " + Quote(WEB_BUILD) + "/vantore.html " + Quote(WEB_BUILD) + "/vantore.js " + Quote(WEB_BUILD) + "/vantore.wasm . && ";
+    std::string pack = "python3 /usr/share/emscripten/tools/file_packager.py vantore.data --js-output=vantore.data.js --preload ";
+    ASSERT_TRUE(RunShell("mkdir -p " + Quote(without) + "/assets && cd " + Quote(without) + " && " + copy + "cp " + Quote(SOURCE) +
+                         "/assets/tessarun_thx.ogg assets/ && " + pack + "assets/tessarun_thx.ogg > /dev/null"));
+    ASSERT_TRUE(RunShell("mkdir -p " + Quote(damaged) + "/assets && cd " + Quote(damaged) + " && " + copy + "cp " + Quote(SOURCE) +
+                         "/assets/tessarun_thx.ogg assets/ && head -c 200 " + Quote(SOURCE) + "/assets/zuva_logo.png > assets/zuva_logo.png && " +
+                         pack + "assets > /dev/null"));
+    ASSERT_TRUE(RunShell("mkdir -p " + Quote(silent) + "/assets && cd " + Quote(silent) + " && " + copy + "cp " + Quote(SOURCE) +
+                         "/assets/zuva_logo.png assets/ && " + pack + "assets > /dev/null"));
+    std::string withoutAt = Serve(without, work, "without"), damagedAt = Serve(damaged, work, "damaged"), silentAt = Serve(silent, work, "silent");
+    std::string report = Visit({withoutAt + "/vantore.html", damagedAt + "/vantore.html", silentAt + "/vantore.html"}, 4000);
+    for (const char* server : {"without", "damaged", "silent"}) StopServing(work, server);
+    size_t second = report.find("{\"title\"", 2), third = report.find("{\"title\"", second + 1);
+    ASSERT_NE(third, std::string::npos) << report;
+    EXPECT_NE(report.substr(0, second).find("PNG_ReadFile did not find assets/zuva_logo.png (a page holds only the files named in "
+                                            "vrel_add_web_show: add it there)"), std::string::npos) << report;
+    EXPECT_NE(report.substr(second, third - second).find("assets/zuva_logo.png is damaged or not a PNG picture"), std::string::npos) << report;
+    std::string stopped = report.substr(third);
+    EXPECT_NE(stopped.find("the show stopped"), std::string::npos) << stopped;
+    size_t words = stopped.find("\"words\""), ended = stopped.find("\"ended\"");
+    EXPECT_EQ(Occurrences(stopped.substr(words, ended - words), "Music_Load did not find assets/tessarun_thx.ogg"), 1u) << stopped;
 }
 
 // The shader show in the browser: its shaders and passes draw the PC's frames, and a shader that
@@ -228,6 +304,18 @@ TEST_F(WebShow, PlayedFromARowTheMusicIsHeardInStep)
     EXPECT_GE(ReportNumber(report, "lastRow"), 40 + 32) << report;
 }
 
+// The show's clock is the audio's own: a page whose audio context stalls for two seconds mid-show (a
+// phone taking a call) holds its picture with the sound, and plays on with it to the end.
+TEST_F(WebShow, AfterTheAudioStallsThePictureWaitsForTheSound)
+{
+    std::string report = Drive("new-show.html", 13, {}, 0.0, "", "VREL_SUSPEND_AT=3:2");
+    EXPECT_NE(report.find("\"suspended\":true"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"resumed\":true"), std::string::npos) << report;
+    ExpectInStep(report, "around a stall");
+    EXPECT_NE(report.find("\"ended\":true"), std::string::npos) << "the show ends with its music\n" << report;
+    EXPECT_GE(ReportNumber(report, "lastRow"), 60) << report;
+}
+
 // What the page tells a visitor: the show's title, query values it cannot take, a page opened from a
 // file, a page whose assets are missing or cut short, and the end.
 TEST_F(WebShow, ThePageSaysWhatHappens)
@@ -235,10 +323,21 @@ TEST_F(WebShow, ThePageSaysWhatHappens)
     std::string broken = work + "/broken";
     ASSERT_TRUE(RunShell("mkdir -p " + Quote(broken) + " && cd " + Quote(WEB_BUILD) + " && cp new-show.html new-show.js new-show.wasm new-show.data.js " +
                          Quote(broken)));
+    std::string noWasm = work + "/no-wasm";
+    ASSERT_TRUE(RunShell("mkdir -p " + Quote(noWasm) + " && cd " + Quote(WEB_BUILD) + " && cp new-show.html new-show.js new-show.data new-show.data.js " +
+                         Quote(noWasm)));
     std::string cut = work + "/cut";
     ASSERT_TRUE(RunShell("cp -r " + Quote(broken) + " " + Quote(cut) + " && head -c 10000 " + Quote(WEB_BUILD + "/new-show.data") + " > " +
                          Quote(cut + "/new-show.data")));
-    std::string brokenAddress = Serve(broken, work, "broken-server"), cutAddress = Serve(cut, work, "cut-server");
+    std::string brokenAddress = Serve(broken, work, "broken-server"), cutAddress = Serve(cut, work, "cut-server"),
+                noWasmAddress = Serve(noWasm, work, "no-wasm-server");
+    std::string more = Visit({address + "/new-show.html?row=1e3&Row=40&speed=2", noWasmAddress + "/new-show.html"}, 3500);
+    StopServing(work, "no-wasm-server");
+    EXPECT_NE(more.find("row=1000 is past the end of the music (row 64): the show starts from its beginning"), std::string::npos) << more;
+    EXPECT_NE(more.find("Row=40 is not a setting of this page"), std::string::npos) << more;
+    EXPECT_NE(more.find("speed=2 is not a setting of this page"), std::string::npos) << more;
+    EXPECT_NE(more.find("the page could not load new-show.wasm: 404"), std::string::npos) << more;
+    EXPECT_EQ(more.find("Aborted"), std::string::npos) << "the page's words, not emscripten's\n" << more;
     ProcessResult result = RunProcess({"/bin/bash", "-c", "node " + Quote(SOURCE + "/tests/web/page.mjs") + " 3500 " +
                                                               Quote(address + "/new-show.html?row=abc&paused=true") + " " +
                                                               Quote("file://" + WEB_BUILD + "/new-show.html") + " " +
@@ -316,46 +415,90 @@ TEST_F(WebShow, RowsAreThePCsAtAnyTempo)
 }
 
 // A demo maker's own show, from the installed framework alone: the template copied out of the tree
-// with music of its own, built for the PC and for the browser against an install, served, and
-// played. The page draws the PC's frame, plays in step from a row, after a pause, and from a click
-// where the browser wants one; a replaced asset reaches the page on the next build.
+// (into a folder whose path holds an @) with music of its own and a picture named logo@2x.png, its
+// program put in a folder of its own under another name, and a second show without music or
+// assets. Configured for the browser as the guide says (find_package(vrel) and -DCMAKE_PREFIX_PATH
+// alone: optimised), built for the PC and for the browser against an install, served, and played.
+// The page draws the PC's frame, plays in step from a row, after a pause, and from a click where the
+// browser wants one, in the device pixels its cap allows; its single folder and archive hold the
+// page; a replaced asset (a long music) reaches it under a new hash on the next build, decodes a
+// piece at a time, and takes its length in memory once.
 TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
 {
-    std::string prefix = work + "/prefix", show = work + "/my-show", log = work + "/my-show.txt";
+    std::string prefix = work + "/prefix", show = work + "/my@show", log = work + "/my-show.txt", pages = show + "/build-web/out";
     std::string music = "sox -n -r 44100 -b 16 -c 2 music.wav synth 9 sine 262 sine 392 vol 0.3 && oggenc -Q -o music.ogg music.wav";
     ASSERT_TRUE(RunShell("cmake --install " + Quote(VREL_BINARY_DIR) + " --prefix " + Quote(prefix) + " > " + Quote(log) + " 2>&1 && " +
                          "cmake --install " + Quote(WEB_BUILD) + " --prefix " + Quote(prefix) + " >> " + Quote(log) + " 2>&1"))
         << ReadFile(log);
+    std::string quiet = "#include \"vrel/vrel-run.h\"\n"
+                        "static void init() {}\n"
+                        "static void update() { if (WiiController_ButtonPress(vrel_GetController(0), ButtonHome)) vrel_DoProgramExit(); }\n"
+                        "static void draw() {}\n"
+                        "int main(int argc, char** argv) { return vrel_RunShow(argc, argv, \"Linux\", vrx::Screen4x3, init, update, draw, 0); }\n";
+    // The program's folder is set before the show's target is made (the sed), its name after.
+    std::string layout = "set_target_properties(new-show PROPERTIES OUTPUT_NAME party)\n"
+                         "add_executable(quiet quiet.cpp)\n"
+                         "target_link_libraries(quiet PRIVATE vrel::vrel)\n"
+                         "vrel_add_web_show(quiet \"quiet\")\n";
     ASSERT_TRUE(RunShell("cp -r " + Quote(SOURCE + "/examples/new-show") + " " + Quote(show) + " && cd " + Quote(show) + " && " + music +
-                         " > /dev/null 2>&1"));
+                         " > /dev/null 2>&1 && cp " + Quote(SOURCE + "/assets/zuva_logo.png") + " logo@2x.png && " +
+                         "sed -i 's|^project(.*|&\\nset(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/out)|; "
+                         "s|music.ogg)|music.ogg logo@2x.png MAX_PIXEL_RATIO 1.5)|' CMakeLists.txt && printf '%s' " + Quote(layout) +
+                         " >> CMakeLists.txt && printf '%s' '" + quiet + "' > quiet.cpp"));
     std::string buildWeb = "cd " + Quote(show) + " && " + WITH_NODE_MODULES + "emcmake cmake -S . -B build-web -G Ninja -DCMAKE_PREFIX_PATH=" +
                            Quote(prefix) + " >> " + Quote(log) + " 2>&1 && " + WITH_NODE_MODULES + "cmake --build build-web >> " + Quote(log) +
                            " 2>&1";
-    ASSERT_TRUE(RunShell(buildWeb)) << ReadFile(log);
+    bool builtWeb = RunShell(buildWeb);
+    RunShell("rm -rf " + Quote("$(em-config CACHE)/sysroot" + prefix)); // what the install left where emcmake looks
+    ASSERT_TRUE(builtWeb) << ReadFile(log);
+    EXPECT_NE(ReadFile(show + "/build-web/CMakeCache.txt").find("CMAKE_BUILD_TYPE:STRING=Release"), std::string::npos) << "pages are optimised";
     ASSERT_TRUE(RunShell("cd " + Quote(show) + " && cmake -S . -B build -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " >> " + Quote(log) +
                          " 2>&1 && cmake --build build >> " + Quote(log) + " 2>&1"))
         << ReadFile(log);
-    EXPECT_EQ(ReadFile(show + "/build-web/new-show.data"), ReadFile(show + "/music.ogg")) << "the page packs the show's own music";
-    std::string server = Serve(show + "/build-web", work, "my-show-server");
+    std::string data = ReadFile(pages + "/party.data");
+    EXPECT_NE(data.find(ReadFile(show + "/music.ogg")), std::string::npos) << "the page packs the show's own music";
+    EXPECT_NE(data.find(ReadFile(show + "/logo@2x.png")), std::string::npos) << "and its picture";
+    for (const char* file : {"party-web/index.html", "party-web/party.js", "party-web/party.wasm", "party-web/party.data", "party-web.zip",
+                             "quiet.html", "quiet-web/index.html"})
+        EXPECT_TRUE(RunShell("test -s " + Quote(pages + "/" + file))) << file;
+    EXPECT_TRUE(RunShell("cd " + Quote(pages) + " && python3 -m zipfile -l party-web.zip | grep -q index.html"));
+    std::string server = Serve(pages, work, "my-show-server");
     ASSERT_NE(server, "");
 
-    std::string report = Drive("new-show.html", 5, {16}, 0.0, "?row=8", "", server);
-    EXPECT_LE(DifferingShare(work + "/web-row-16.png", NativeFrame(show + "/build/new-show", show, show, 16)), 0.005);
+    std::string report = Drive("party.html", 5, {16}, 0.0, "?row=8", "", server);
+    EXPECT_LE(DifferingShare(work + "/web-row-16.png", NativeFrame(show + "/build/out/party", show, show, 16)), 0.005);
     ExpectInStep(report, "from row 8");
     ExpectFirstRow(report, 8);
 
-    report = Drive("new-show.html", 6, {}, 0.0, "", "VREL_SPACE_AT=2,3", server);
+    report = Drive("party.html", 6, {}, 0.0, "", "VREL_SPACE_AT=2,3", server);
     ExpectInStep(report, "paused and resumed");
     ExpectHeldWhilePaused(report);
 
-    report = Drive("new-show.html", 4, {}, 0.0, "", "VREL_CLICK_TO_START=1", server);
+    report = Drive("party.html", 4, {}, 0.0, "", "VREL_CLICK_TO_START=1", server);
     EXPECT_NE(report.find("\"gateShown\":true"), std::string::npos) << report;
     ExpectFirstRow(report, 0); // played from its start
     ExpectInStep(report, "after a click");
-    StopServing(work, "my-show-server");
 
-    // Another music in its place: the next build packs it.
-    ASSERT_TRUE(RunShell("cd " + Quote(show) + " && sox -n -r 22050 -b 16 -c 1 music.wav synth 4 sine 500 && oggenc -Q -o music.ogg music.wav"));
+    std::string sharp = Visit({server + "/party.html"}, 2500, "VREL_SCALE=3");
+    EXPECT_NE(sharp.find("\"canvas\":[1200,750]"), std::string::npos) << "three device pixels a pixel, capped at 1.5\n" << sharp;
+    std::string silent = Visit({server + "/quiet.html?row=40"}, 2500, "VREL_CLICK_TO_START=1 VREL_STEPS='key:Space wait:500'");
+    EXPECT_NE(silent.find("\"started\":true"), std::string::npos) << "no gate without sound\n" << silent;
+    EXPECT_NE(silent.find("row=40: this show has no music to start at a row"), std::string::npos) << silent;
+    EXPECT_NE(silent.find(" 0\",\"notices\""), std::string::npos) << "Space holds a show without music\n" << silent;
+
+    // Another music in its place, five minutes long: the next build packs it and names it anew, and the
+    // page decodes it in pieces while it stays responsive, holding it once in memory.
+    std::string before = ReadFile(pages + "/party.html");
+    ASSERT_TRUE(RunShell("cd " + Quote(show) + " && sox -n -r 44100 -b 16 -c 2 music.wav synth 300 sine 500 sine 700 && oggenc -Q -o music.ogg music.wav"));
     ASSERT_TRUE(RunShell(WITH_NODE_MODULES + "cmake --build " + Quote(show + "/build-web") + " >> " + Quote(log) + " 2>&1")) << ReadFile(log);
-    EXPECT_EQ(ReadFile(show + "/build-web/new-show.data"), ReadFile(show + "/music.ogg")) << "the replaced music reaches the page";
+    EXPECT_NE(ReadFile(pages + "/party.data").find(ReadFile(show + "/music.ogg")), std::string::npos) << "the replaced music reaches the page";
+    std::string after = ReadFile(pages + "/party.html");
+    size_t version = after.find("\"data\": {\"name\": \"party.data\"");
+    ASSERT_NE(version, std::string::npos) << after;
+    EXPECT_EQ(before.find(after.substr(version, 120)), std::string::npos) << "a new name for the new data: " << after.substr(version, 120);
+    std::string decoding = Visit({server + "/party.html"}, 0, "VREL_STEPS='watch:15000'");
+    StopServing(work, "my-show-server");
+    EXPECT_GE(Occurrences(decoding, "decoding the music|"), 3u) << "seen decoding, a piece at a time\n" << decoding;
+    const double pcmBytes = 300.0 * 44100 * 2 * 2;
+    EXPECT_LE(ReportNumber(decoding.substr(1), "heapBytes"), pcmBytes + 32e6) << "one copy of the music\n" << decoding;
 }

@@ -4,22 +4,24 @@
 // at the same instant, so a busy machine does not move them apart), how late its frames are behind
 // the music, and the row it ends at.
 //
-//   [VREL_MUSIC_LATE=SECONDS] [VREL_PLAY_QUERY=?row=R] [VREL_SPACE_AT=S,S...] [VREL_CLICK_TO_START=1]
+//   [VREL_MUSIC_LATE=SECONDS] [VREL_PLAY_QUERY=?row=R] [VREL_SPACE_AT=S,S...] [VREL_CLICK_TO_START=1] [VREL_SUSPEND_AT=S:D]
 //   node check.mjs URL OUT_FOLDER SECONDS ROW...
 //
 // VREL_MUSIC_LATE makes the page a faulty one that starts every piece of its audio that much later
 // than it asks for, as a broken audio path would: the check must see it. VREL_PLAY_QUERY is the
 // query string of the real-time part (a start at a row, playing). VREL_SPACE_AT presses Space (pause,
 // then resume, ...) at those seconds of it; the report's pausedRows are the rows drawn while paused.
-// VREL_CLICK_TO_START makes the browser one that lets a page play sound only after a click (headless
-// Chromium never asks: its audio contexts are told "suspended" until the visitor has clicked) and
-// clicks the page's "click to start".
+// VREL_CLICK_TO_START makes the browser one that lets a page play sound only after a click (gate.mjs)
+// and clicks the page's "click to start". VREL_SUSPEND_AT=S:D suspends the page's audio context S
+// seconds into the real-time part for D seconds, as a phone does on a call.
 import { chromium } from 'playwright-core';
+import { clickToStartScript } from './gate.mjs';
 
 const [url, outFolder, secondsText, ...rows] = process.argv.slice(2);
 const ROWS_PER_SECOND = 8;
 const clickToStart = process.env.VREL_CLICK_TO_START === '1';
 const spaceAt = (process.env.VREL_SPACE_AT || '').split(',').filter((s) => s !== '').map(Number);
+const [suspendAt, suspendFor] = (process.env.VREL_SUSPEND_AT || '-1:0').split(':').map(Number);
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-gpu-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -80,17 +82,7 @@ await page.addInitScript((late) => {
 }, Number(process.env.VREL_MUSIC_LATE || 0));
 
 // In real time: the music the show follows against the music heard, and the rows drawn against both.
-if (clickToStart) {
-  await page.addInitScript(() => {
-    // The visitor's own click (the tool's evaluations count as gestures to navigator.userActivation).
-    let clicked = false;
-    addEventListener('click', (event) => { clicked = clicked || event.isTrusted; }, true);
-    const Context = window.AudioContext;
-    window.AudioContext = class extends Context {
-      get state() { return clicked ? super.state : 'suspended'; }
-    };
-  });
-}
+if (clickToStart) await page.addInitScript(clickToStartScript);
 await page.goto(url + (process.env.VREL_PLAY_QUERY || ''));
 // The page started (after a click where asked); a wait that times out ends the check with what the
 // page said, for the test to show.
@@ -122,6 +114,9 @@ while (Date.now() < until) {
     await page.keyboard.press('Space');
     paused = !paused;
   }
+  const since = (Date.now() - started) / 1000;
+  if (suspendAt >= 0 && since >= suspendAt && !report.suspended) report.suspended = await page.evaluate(() => window.vrel.audio.suspend().then(() => true));
+  if (report.suspended && since >= suspendAt + suspendFor && !report.resumed) report.resumed = await page.evaluate(() => window.vrel.audio.resume().then(() => true));
   const sample = await page.evaluate(() => ({ state: window.vrel.ended ? null : Module.state(), heard: window.musicHeard(),
                                              ended: window.vrel.ended, since: (performance.now() - window.vrel.startedAt) / 1000 }));
   if (sample.ended) {
