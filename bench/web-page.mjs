@@ -1,6 +1,7 @@
 // The web pages' cost to a visitor: the bytes each downloads, and in headless Chromium the time to
-// the page's first paint (its title and progress bar) and to the show's first frame, on a first
-// visit (nothing cached) and on a second (the browser's cache). Medians of five visits each. Then
+// the page's first paint (its title and progress bar) and to the show's first frame (its music
+// decoded), the longest task that held the page's main thread until then, and the show's memory, on
+// a first visit (nothing cached) and on a second (the browser's cache). Medians of five visits each. Then
 // vantore's frame time from row 300: how long the browser's frame callbacks run (the show's update
 // and draw, handing its batches to WebGL) and the time from one frame to the next, over 3 seconds.
 //
@@ -21,11 +22,19 @@ const browser = await chromium.launch({
 
 async function visit(context, url) {
   const page = await context.newPage();
+  await page.addInitScript(() => { // the longest task that held the main thread, from the page's start
+    window.longestTask = 0;
+    new PerformanceObserver((list) => list.getEntries().forEach((task) => {
+      window.longestTask = Math.max(window.longestTask, task.duration);
+    })).observe({ type: 'longtask', buffered: true });
+  });
   await page.goto(url);
   await page.waitForFunction(() => window.vrel && window.vrel.firstFrameAt >= 0, null, { timeout: 60000 });
   const times = await page.evaluate(() => ({
     paint: (performance.getEntriesByName('first-paint')[0] || { startTime: NaN }).startTime,
     frame: window.vrel.firstFrameAt,
+    longest: window.longestTask, // tasks of 50 ms and more are reported: 0 when none was
+    heap: Module.HEAP8.length,
   }));
   await page.close();
   return times;
@@ -46,7 +55,8 @@ for (const name of pages) {
   }
   for (const [label, times] of [['first visit', cold], ['second visit', warm]]) {
     console.log(`  ${label}: first paint ${median(times.map((t) => t.paint)).toFixed(0)} ms, ` +
-                `first frame ${median(times.map((t) => t.frame)).toFixed(0)} ms`);
+                `first frame ${median(times.map((t) => t.frame)).toFixed(0)} ms, longest main-thread task ` +
+                `${median(times.map((t) => t.longest)).toFixed(0)} ms, memory ${(median(times.map((t) => t.heap)) / 1048576).toFixed(0)} MiB`);
   }
 }
 // Times every animation-frame callback the page runs: its own duration and when it started.

@@ -449,7 +449,7 @@ TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
                            Quote(prefix) + " >> " + Quote(log) + " 2>&1 && " + WITH_NODE_MODULES + "cmake --build build-web >> " + Quote(log) +
                            " 2>&1";
     bool builtWeb = RunShell(buildWeb);
-    RunShell("rm -rf " + Quote("$(em-config CACHE)/sysroot" + prefix)); // what the install left where emcmake looks
+    RunShell("rm -rf \"$(em-config CACHE)/sysroot\"" + Quote(work)); // what the install left where emcmake looks
     ASSERT_TRUE(builtWeb) << ReadFile(log);
     EXPECT_NE(ReadFile(show + "/build-web/CMakeCache.txt").find("CMAKE_BUILD_TYPE:STRING=Release"), std::string::npos) << "pages are optimised";
     ASSERT_TRUE(RunShell("cd " + Quote(show) + " && cmake -S . -B build -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " >> " + Quote(log) +
