@@ -18,8 +18,6 @@
 #include "vrel/vrel-png.h"
 #include "vrel/vrel-sound.h"
 
-PNGFile* _PNG_ReadFilePointer(FILE* file);
-
 // ---------------------------------------------------------------------------------------------
 // Inputs as files, for loaders that take a path (in memory-backed /dev/shm when there is one)
 

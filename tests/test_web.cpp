@@ -219,7 +219,7 @@ TEST_F(WebShow, TheShowsAssetsAreNamedOnThePage)
     ASSERT_NE(third, std::string::npos) << report;
     EXPECT_NE(report.substr(0, second).find("PNG_ReadFile did not find assets/zuva_logo.png (a page holds only the files named in "
                                             "vrel_add_web_show: add it there)"), std::string::npos) << report;
-    EXPECT_NE(report.substr(second, third - second).find("assets/zuva_logo.png is damaged or not a PNG picture"), std::string::npos) << report;
+    EXPECT_NE(report.substr(second, third - second).find("libpng error in assets/zuva_logo.png: "), std::string::npos) << report;
     std::string stopped = report.substr(third);
     EXPECT_NE(stopped.find("the show stopped"), std::string::npos) << stopped;
     size_t words = stopped.find("\"words\""), ended = stopped.find("\"ended\"");
@@ -430,6 +430,10 @@ TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
     ASSERT_TRUE(RunShell("cmake --install " + Quote(VREL_BINARY_DIR) + " --prefix " + Quote(prefix) + " > " + Quote(log) + " 2>&1 && " +
                          "cmake --install " + Quote(WEB_BUILD) + " --prefix " + Quote(prefix) + " >> " + Quote(log) + " 2>&1"))
         << ReadFile(log);
+    struct Tidy { // what the install left where emcmake looks, gone with the test
+        std::string folder;
+        ~Tidy() { RunShell("rm -rf \"$(em-config CACHE)/sysroot\"" + Quote(folder)); }
+    } tidy{work};
     std::string quiet = "#include \"vrel/vrel-run.h\"\n"
                         "static void init() {}\n"
                         "static void update() { if (WiiController_ButtonPress(vrel_GetController(0), ButtonHome)) vrel_DoProgramExit(); }\n"
@@ -448,9 +452,7 @@ TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
     std::string buildWeb = "cd " + Quote(show) + " && " + WITH_NODE_MODULES + "emcmake cmake -S . -B build-web -G Ninja -DCMAKE_PREFIX_PATH=" +
                            Quote(prefix) + " >> " + Quote(log) + " 2>&1 && " + WITH_NODE_MODULES + "cmake --build build-web >> " + Quote(log) +
                            " 2>&1";
-    bool builtWeb = RunShell(buildWeb);
-    RunShell("rm -rf \"$(em-config CACHE)/sysroot\"" + Quote(work)); // what the install left where emcmake looks
-    ASSERT_TRUE(builtWeb) << ReadFile(log);
+    ASSERT_TRUE(RunShell(buildWeb)) << ReadFile(log);
     EXPECT_NE(ReadFile(show + "/build-web/CMakeCache.txt").find("CMAKE_BUILD_TYPE:STRING=Release"), std::string::npos) << "pages are optimised";
     ASSERT_TRUE(RunShell("cd " + Quote(show) + " && cmake -S . -B build -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " >> " + Quote(log) +
                          " 2>&1 && cmake --build build >> " + Quote(log) + " 2>&1"))

@@ -23,7 +23,7 @@ struct PNGFile {
 
 // Reading
 PNGFile* PNG_ReadFile(const char* path);     // null when missing (assertion), damaged or unsupported (logged)
-PNGFile* _PNG_ReadFilePointer(FILE* file);   // reads from an open stream at the file's start; does not close it
+PNGFile* _PNG_ReadFilePointer(FILE* file, const char* name = nullptr); // reads from an open stream at the file's start (name: for the messages); does not close it
 void PNG_DeleteData(PNGFile* png);           // frees the texels; the record stays
 
 // Queries

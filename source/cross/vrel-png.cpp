@@ -44,9 +44,8 @@ PNGFile* PNG_ReadFile(const char* path)
         Platform_TellMissingFile("PNG_ReadFile", path);
         return nullptr;
     }
-    PNGFile* png = _PNG_ReadFilePointer(file);
+    PNGFile* png = _PNG_ReadFilePointer(file, path);
     fclose(file);
-    if (png == nullptr) fprintf(stderr, "PNG_ReadFile: %s is damaged or not a PNG picture\n", path);
     return png;
 }
 

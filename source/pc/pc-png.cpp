@@ -130,18 +130,28 @@ static PNGFile* _PNG_Decode(PNGReadState* state, FILE* file)
     return state->record;
 }
 
-PNGFile* _PNG_ReadFilePointer(FILE* file)
+// libpng's refusal of a damaged file, with the file's name (libpng's own message names none).
+static void _PNG_Refuse(png_structp png, png_const_charp message)
+{
+    const char* name = static_cast<const char*>(png_get_error_ptr(png));
+    if (name != nullptr) fprintf(stderr, "libpng error in %s: %s\n", name, message);
+    else fprintf(stderr, "libpng error: %s\n", message);
+    png_longjmp(png, 1);
+}
+
+PNGFile* _PNG_ReadFilePointer(FILE* file, const char* name)
 {
     png_byte signature[8];
     if (fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         Log_Error("Invalid PNG data\n");
+        if (name != nullptr) fprintf(stderr, "%s is not a PNG picture\n", name);
         return nullptr;
     }
     // Static so that its contents survive libpng's longjmp without volatile qualifiers;
     // decoding runs on the main thread only.
     static PNGReadState state;
     state = PNGReadState{};
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, const_cast<char*>(name), _PNG_Refuse, nullptr);
     if (state.png == nullptr) {
         Log_Error("Failed to create PNG read struct\n");
         return nullptr;
