@@ -432,7 +432,11 @@ TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
         << ReadFile(log);
     struct Tidy { // what the install left where emcmake looks, gone with the test
         std::string folder;
-        ~Tidy() { RunShell("rm -rf \"$(em-config CACHE)/sysroot\"" + Quote(folder)); }
+        ~Tidy()
+        {
+            std::string left = "\"$(em-config CACHE)/sysroot\"" + Quote(folder);
+            RunShell("rm -rf " + left + " && rmdir -p --ignore-fail-on-non-empty \"$(dirname " + left + ")\"");
+        }
     } tidy{work};
     std::string quiet = "#include \"vrel/vrel-run.h\"\n"
                         "static void init() {}\n"

@@ -8,6 +8,10 @@
 // Without an OpenAL context the music loads all the same (its length is read from the stream) and a
 // silent clock stands in for the source: it follows a monotonic clock from Music_Play and honours
 // pause, resume, seeking, stopping, looping and the end of the music, so the show keeps its timeline.
+//
+// In the browser the same calls play the music on the page's Web Audio context, and the position is
+// that context's clock: an Ogg music decodes a piece at a time between frames (Music_GetLengthSeconds
+// tells the length its header announces until it is all in) and starts once it is.
 #pragma once
 #include "vrel/vrel-openal.h"
 #include "vrel/vrel-sound.h"
