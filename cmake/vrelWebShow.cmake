@@ -37,7 +37,7 @@ if(EMSCRIPTEN AND NOT CMAKE_CXX_LINKER_LAUNCHER)
   _vrel_web_find_acorn()
 endif()
 
-# The asset's file and where the show finds it, each with its @ doubled as the packer wants it.
+# The asset's file (made absolute) and where the show finds it.
 function(_vrel_web_asset asset file_out where_out)
   get_filename_component(whole "${asset}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_source_file_property(generated "${whole}" GENERATED)

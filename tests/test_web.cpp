@@ -174,18 +174,18 @@ TEST_F(WebShow, TheTemplateDrawsItsNativeFramesAndKeepsTheMusicsTime)
 TEST_F(WebShow, FullScreenKeepsTheGateAndKeysAndTapsDoWhatAVisitorExpects)
 {
     const std::string page = address + "/new-show.html", gate = "VREL_CLICK_TO_START=1 ";
-    std::string atGate = Visit({page}, 2500, gate + "VREL_STEPS='key:f wait:300'");
+    std::string atGate = Visit({page}, 0, gate + "VREL_STEPS='gate: key:f wait:300'");
     EXPECT_NE(atGate.find("\"fullScreen\":true"), std::string::npos) << atGate;
     EXPECT_NE(atGate.find("\"gateShown\":true"), std::string::npos) << atGate;
     EXPECT_NE(atGate.find("click to start"), std::string::npos) << atGate;
     for (const char* start : {"key:f wait:300 click:#start", "key:Enter", "key:Space"}) {
-        std::string started = Visit({page}, 2500, gate + "VREL_STEPS='" + start + " wait:2500'");
+        std::string started = Visit({page}, 0, gate + "VREL_STEPS='gate: " + start + " shown: wait:500'");
         EXPECT_NE(started.find("\"started\":true"), std::string::npos) << start << ": " << started;
         EXPECT_NE(started.find(" 1\",\"notices\""), std::string::npos) << start << ": playing\n" << started;
     }
-    std::string tapped = Visit({page}, 2500, "VREL_TOUCH=1 VREL_STEPS='tap:#canvas wait:500'");
+    std::string tapped = Visit({page}, 0, "VREL_TOUCH=1 VREL_STEPS='shown: tap:#canvas wait:500'");
     EXPECT_NE(tapped.find(" 0\",\"notices\""), std::string::npos) << "a tap pauses\n" << tapped;
-    std::string escaped = Visit({page}, 2500, "VREL_STEPS='key:Escape wait:1000 key:Control+f wait:300'");
+    std::string escaped = Visit({page}, 0, "VREL_STEPS='shown: key:Escape wait:1000 key:Control+f wait:300'");
     EXPECT_NE(escaped.find("\"ended\":false"), std::string::npos) << escaped;
     EXPECT_NE(escaped.find("\"fullScreen\":false"), std::string::npos) << escaped;
     EXPECT_NE(escaped.find(" 1\",\"notices\""), std::string::npos) << "still playing\n" << escaped;
@@ -194,7 +194,7 @@ TEST_F(WebShow, FullScreenKeepsTheGateAndKeysAndTapsDoWhatAVisitorExpects)
 // Pictures in the screen's own pixels: a canvas of the window's size times the device's pixel ratio.
 TEST_F(WebShow, TheCanvasHasTheScreensOwnPixels)
 {
-    std::string report = Visit({address + "/new-show.html"}, 2500, "VREL_SCALE=2");
+    std::string report = Visit({address + "/new-show.html"}, 0, "VREL_SCALE=2 VREL_STEPS='shown:'");
     EXPECT_NE(report.find("\"canvas\":[1600,1000]"), std::string::npos) << report;
 }
 
@@ -213,7 +213,8 @@ TEST_F(WebShow, TheShowsAssetsAreNamedOnThePage)
     ASSERT_TRUE(RunShell("mkdir -p " + Quote(silent) + "/assets && cd " + Quote(silent) + " && " + copy + "cp " + Quote(SOURCE) +
                          "/assets/zuva_logo.png assets/ && " + pack + "assets > /dev/null"));
     std::string withoutAt = Serve(without, work, "without"), damagedAt = Serve(damaged, work, "damaged"), silentAt = Serve(silent, work, "silent");
-    std::string report = Visit({withoutAt + "/vantore.html", damagedAt + "/vantore.html", silentAt + "/vantore.html"}, 4000);
+    std::string report = Visit({withoutAt + "/vantore.html", damagedAt + "/vantore.html", silentAt + "/vantore.html"}, 0,
+                               "VREL_STEPS='shown: wait:1000'");
     for (const char* server : {"without", "damaged", "silent"}) StopServing(work, server);
     size_t second = report.find("{\"title\"", 2), third = report.find("{\"title\"", second + 1);
     ASSERT_NE(third, std::string::npos) << report;
@@ -308,7 +309,7 @@ TEST_F(WebShow, PlayedFromARowTheMusicIsHeardInStep)
 // phone taking a call) holds its picture with the sound, and plays on with it to the end.
 TEST_F(WebShow, AfterTheAudioStallsThePictureWaitsForTheSound)
 {
-    std::string report = Drive("new-show.html", 13, {}, 0.0, "", "VREL_SUSPEND_AT=3:2");
+    std::string report = Drive("new-show.html", 18, {}, 0.0, "", "VREL_SUSPEND_AT=3:2");
     EXPECT_NE(report.find("\"suspended\":true"), std::string::npos) << report;
     EXPECT_NE(report.find("\"resumed\":true"), std::string::npos) << report;
     ExpectInStep(report, "around a stall");
@@ -331,7 +332,7 @@ TEST_F(WebShow, ThePageSaysWhatHappens)
                          Quote(cut + "/new-show.data")));
     std::string brokenAddress = Serve(broken, work, "broken-server"), cutAddress = Serve(cut, work, "cut-server"),
                 noWasmAddress = Serve(noWasm, work, "no-wasm-server");
-    std::string more = Visit({address + "/new-show.html?row=1e3&Row=40&speed=2", noWasmAddress + "/new-show.html"}, 3500);
+    std::string more = Visit({address + "/new-show.html?row=1e3&Row=40&speed=2", noWasmAddress + "/new-show.html"}, 0, "VREL_STEPS='shown:'");
     StopServing(work, "no-wasm-server");
     EXPECT_NE(more.find("row=1000 is past the end of the music (row 64): the show starts from its beginning"), std::string::npos) << more;
     EXPECT_NE(more.find("Row=40 is not a setting of this page"), std::string::npos) << more;
@@ -485,9 +486,9 @@ TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
     ExpectFirstRow(report, 0); // played from its start
     ExpectInStep(report, "after a click");
 
-    std::string sharp = Visit({server + "/party.html"}, 2500, "VREL_SCALE=3");
+    std::string sharp = Visit({server + "/party.html"}, 0, "VREL_SCALE=3 VREL_STEPS='shown:'");
     EXPECT_NE(sharp.find("\"canvas\":[1200,750]"), std::string::npos) << "three device pixels a pixel, capped at 1.5\n" << sharp;
-    std::string silent = Visit({server + "/quiet.html?row=40"}, 2500, "VREL_CLICK_TO_START=1 VREL_STEPS='key:Space wait:500'");
+    std::string silent = Visit({server + "/quiet.html?row=40"}, 0, "VREL_CLICK_TO_START=1 VREL_STEPS='shown: key:Space wait:500'");
     EXPECT_NE(silent.find("\"started\":true"), std::string::npos) << "no gate without sound\n" << silent;
     EXPECT_NE(silent.find("row=40: this show has no music to start at a row"), std::string::npos) << silent;
     EXPECT_NE(silent.find(" 0\",\"notices\""), std::string::npos) << "Space holds a show without music\n" << silent;

@@ -8,9 +8,11 @@
 // VREL_SCALE is the screen's device pixels a CSS pixel; VREL_CLICK_TO_START makes the browser one
 // that lets a page play sound only after a click (as check.mjs does); VREL_TOUCH gives it a touch
 // screen. VREL_STEPS, done on each page after the wait, in order: key:K (a key press, as Playwright
-// names keys: f, Enter, Space, Escape, Control+f), click:SELECTOR, tap:SELECTOR, wait:MS, and watch:MS
-// (for that long, every 50 ms, the loading cover's words and bar as "words|width", each change listed
-// in the report's watched).
+// names keys: f, Enter, Space, Escape, Control+f), click:SELECTOR, tap:SELECTOR, wait:MS, gate: (until
+// "click to start" shows), shown: (until the show's first frame is shown, or the page has stopped or
+// ended; each of these two up to a minute, however busy the machine), and watch:MS (for that long,
+// every 50 ms, the loading cover's words and bar as "words|width", each change listed in the
+// report's watched).
 import { chromium } from 'playwright-core';
 import { clickToStartScript } from './gate.mjs';
 
@@ -37,6 +39,11 @@ for (const url of urls) {
     if (verb === 'click') await page.click(what);
     if (verb === 'tap') await page.tap(what);
     if (verb === 'wait') await page.waitForTimeout(Number(what));
+    if (verb === 'gate') await page.waitForSelector('#start', { state: 'visible', timeout: 60000 });
+    if (verb === 'shown') {
+      await page.waitForFunction(() => window.vrel && (window.vrel.firstFrameAt >= 0 || window.vrel.ended || window.vrel.stopped),
+                                 null, { timeout: 60000 });
+    }
     for (const until = Date.now() + (verb === 'watch' ? Number(what) : 0); Date.now() < until; await page.waitForTimeout(50)) {
       const seen = await page.evaluate(() => document.getElementById('status').textContent + '|' +
                                              document.querySelector('#bar div').style.width);
