@@ -1,14 +1,27 @@
-// Music decoded without playing, for tools that listen to it (tempo, onsets, waveforms), through the
+// What every platform's music shares: the position in seconds, through its frames, and the music
+// decoded without playing, for tools that listen to it (tempo, onsets, waveforms), through the
 // loaders' own decoders and checks: the same on the PC and in the browser.
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "vrel-ogg-stream.h"
 #include "vrel/vrel-music.h"
+
+float Music_GetElapsedSeconds(Music* music)
+{
+    int rate = Music_GetSampleRate(music);
+    return rate > 0 ? static_cast<float>(static_cast<double>(Music_GetPositionFrames(music)) / rate) : 0.0f;
+}
+
+void Music_SetElapsedSeconds(Music* music, float seconds)
+{
+    Music_SetPositionFrames(music, llround(static_cast<double>(seconds) * Music_GetSampleRate(music)));
+}
 
 // An Ogg stream is decoded as Music_LoadOgg decodes it; anything else goes to the WAV decoder.
 static bool _Music_DecodeOgg(const char* path, MusicSamples* samples, bool* isOgg)

@@ -317,12 +317,6 @@ s64 Music_GetPositionFrames(Music* music)
 
 int Music_GetSampleRate(Music* music) { return music->silent.sampleRate; }
 
-float Music_GetElapsedSeconds(Music* music)
-{
-    int rate = Music_GetSampleRate(music);
-    return rate > 0 ? static_cast<float>(static_cast<double>(Music_GetPositionFrames(music)) / rate) : 0.0f;
-}
-
 // What the source holds, in seconds: the whole music, in one buffer.
 static double _Music_SourceSeconds(u32 sourceId)
 {
@@ -352,11 +346,6 @@ void Music_SetPositionFrames(Music* music, s64 frames)
     if (frames < 0 || seconds >= _Music_SourceSeconds(music->sourceId)) return Music_Stop(music);
     alSourcei(music->sourceId, AL_SAMPLE_OFFSET, static_cast<ALint>(frames));
     check_al_errors(SOURCE_PATH, __LINE__);
-}
-
-void Music_SetElapsedSeconds(Music* music, float seconds)
-{
-    Music_SetPositionFrames(music, llround(static_cast<double>(seconds) * Music_GetSampleRate(music)));
 }
 
 SoundStatus Music_GetStatus(Music* music)

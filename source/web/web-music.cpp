@@ -355,12 +355,6 @@ s64 Music_GetPositionFrames(Music* music) { return static_cast<s64>(floor(web_mu
 
 int Music_GetSampleRate(Music* music) { return music->silent.sampleRate; }
 
-float Music_GetElapsedSeconds(Music* music)
-{
-    int rate = Music_GetSampleRate(music);
-    return rate > 0 ? static_cast<float>(static_cast<double>(Music_GetPositionFrames(music)) / rate) : 0.0f;
-}
-
 // While an Ogg music decodes, the length its header announces; then the length that decoded.
 double Music_GetLengthSeconds(Music* music)
 {
@@ -375,11 +369,6 @@ void Music_SetPositionFrames(Music* music, s64 frames)
     // Past its end the music has nothing to play: it stops there, as on the PC.
     if (frames < 0 || static_cast<double>(frames) / rate >= Music_GetLengthSeconds(music)) return Music_Stop(music);
     web_music_seek(static_cast<int>(music->sourceId), static_cast<double>(frames));
-}
-
-void Music_SetElapsedSeconds(Music* music, float seconds)
-{
-    Music_SetPositionFrames(music, llround(static_cast<double>(seconds) * Music_GetSampleRate(music)));
 }
 
 SoundStatus Music_GetStatus(Music* music) { return static_cast<SoundStatus>(web_music_status(static_cast<int>(music->sourceId))); }
