@@ -45,3 +45,6 @@ const char* Platform_MissingFileHint(); // how to make a missing file reach the 
 void Platform_SetKeyCallback(vrel_KeyCallback callback);    // told of every key press; the keys it takes reach no controller
 void Platform_SetPointerCallback(vrel_PointerCallback callback); // told of the left button's press, drags and release
 int Platform_GetKeyModifiers();                             // vrel_KeyModifier bits at the latest key or button event
+
+// Music
+int Platform_DecodeThreads(); // how many threads may decode a long music at once (1 where there are none)

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "audio-fixture.h"
 #include "capture.h"
 #include "demo.h"
 #include "gl-fixture.h"
@@ -20,16 +21,16 @@ static const std::string TABLE = std::string(VREL_SOURCE_DIR) + "/demo/choreogra
 static ProcessResult RunAuthor(const std::string& arguments, const std::string& steps)
 {
     std::string script = "'" + SHOW + "' --author " + arguments + " & author=$!; " + ShellFindWindow() + "sleep 1; " + steps +
-                         "xdotool key --window $window Escape; wait $author";
+                         ShellEndAuthor("author");
     return RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"}, VREL_SOURCE_DIR);
 }
 
 // Pixels that differ between two pictures in the right part of the window between the timeline
-// along the bottom (y below 100) with the message line on it (to 114), and the overlay's rows of track values at the top.
+// along the bottom (y below 100) with the message line on it (two lines of a long message reach 128), and the overlay's rows of track values at the top.
 static int Differing(PNGFile* a, PNGFile* b)
 {
     int differing = 0;
-    for (int y = 116; y < 250; ++y)
+    for (int y = 130; y < 250; ++y)
         for (int x = 400; x < 640; ++x) differing += PNG_GetRGBA(a, x, y) != PNG_GetRGBA(b, x, y);
     return differing;
 }
@@ -228,7 +229,7 @@ TEST(AuthorLiveAssets, SavedPicturesAndMusicReloadInPlace)
                         replace("damaged.png", "assets/zuva_logo.png") + ShellWindowShot(damaged) +
                         replace("tone.ogg", "assets/tessarun_thx.ogg") + ShellWindowShot(music);
     std::string script = "cd '" + folder + "' && { '" + SHOW + "' --author '" + TABLE + "' --row 244 --paused & author=$!; " +
-                         ShellFindWindow() + "sleep 1; " + steps + "xdotool key --window $window Escape; wait $author; }";
+                         ShellFindWindow() + "sleep 1; " + steps + ShellEndAuthor("author") + "}";
     ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("reloaded assets/zuva_logo.png\n"), std::string::npos) << result.out;
@@ -243,4 +244,38 @@ TEST(AuthorLiveAssets, SavedPicturesAndMusicReloadInPlace)
     EXPECT_GT(CountColour(c, FAILURE, 0, 102, 640, 114), 100) << "and says so on the message line";
     // The square wave fills the strip's waveform band evenly where the soundtrack rose and fell.
     EXPECT_GT(CountColour(d, WAVE, 0, 0, 640, 100), CountColour(a, WAVE, 0, 0, 640, 100) + 1000) << "the new waveform";
+}
+
+// A soundtrack saved while the show runs, with a real (wave) device: the new one goes on from the
+// row the show was at, playing or paused as it was, and is heard to the end of the run.
+TEST(AuthorLiveAssets, ASavedMusicGoesOnFromItsRowAndIsHeard)
+{
+    for (bool paused : {false, true}) {
+        std::string folder = ScratchDir() + (paused ? "/music-paused" : "/music-playing");
+        ASSERT_TRUE(RunShell("mkdir -p '" + folder + "/assets' && cp '" + std::string(VREL_SOURCE_DIR) + "/assets/'* '" + folder +
+                             "/assets/' && cd '" + folder + "' && sox -n -r 44100 -c 2 -b 16 tone.wav synth 60 sine 880 vol 0.5 && "
+                             "oggenc -Q -o tone.ogg tone.wav"));
+        std::string conf = folder + "/alsoft.conf", heard = folder + "/heard.wav";
+        std::string steps = "cp tone.ogg assets/tessarun_thx.ogg.new && mv assets/tessarun_thx.ogg.new assets/tessarun_thx.ogg; "
+                            "sleep 2; " + std::string(paused ? "xdotool key --window $window space; " : "") +
+                            "sleep 1.5; xdotool key --window $window Right; sleep 1; ";
+        std::string script = "cd '" + folder + "' && { '" + SHOW + "' --author '" + TABLE + "' --row 100" + (paused ? " --paused" : "") +
+                             " & author=$!; " + ShellFindWindow() + "sleep 1; " + steps + ShellEndAuthor("author") + "}";
+        ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, WaveDriverEnvironment(conf, heard));
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        std::smatch reloaded, stepped;
+        ASSERT_TRUE(std::regex_search(result.out, reloaded, std::regex("the music goes on at row ([0-9.]+)"))) << result.out;
+        ASSERT_TRUE(std::regex_search(result.out, stepped, std::regex("beat on: row ([0-9.]+)"))) << result.out;
+        double at = std::stod(reloaded[1]), after = std::stod(stepped[1]);
+        EXPECT_GE(at, 100.0) << result.out;
+        if (paused) {
+            EXPECT_EQ(at, 100.0) << result.out;
+        }
+        EXPECT_GT(after, at + 4 + 4) << "the row went on from where it was, and a beat on:\n" << result.out;
+        int channels = 0, rate = 0;
+        std::vector<short> samples = ReadHeard(heard, &channels, &rate);
+        ASSERT_GT(samples.size(), static_cast<size_t>(channels * rate)) << (paused ? "paused" : "playing");
+        std::vector<short> last(samples.end() - channels * rate / 2, samples.end());
+        EXPECT_GT(ToneShare(last, channels, 880, rate), 0.5) << "the new music is heard at the end of the run";
+    }
 }

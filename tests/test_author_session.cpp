@@ -6,14 +6,20 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <random>
+#include <thread>
 #include <fstream>
 #include <limits>
 #include <set>
 #include <string>
 
 #include "modes/author-session.h"
+#include "modes/file-watch.h"
+#include "vrel/vrel-file.h"
 #include "vrel/vrel-run.h"
 #include "modes/track-editor.h"
 #include "process.h"
@@ -381,7 +387,7 @@ TEST(EditorSelection, SelectedKeysCopyPasteMoveAndDeleteTogether)
     EXPECT_EQ(editor.keyRows, (std::set<int>{0, 4, 8}));
     EXPECT_TRUE(editor.done.empty()) << "selecting is no edit";
 
-    ASSERT_TRUE(TrackEditor_Copy(&editor, session, 0, 0, 0).done);
+    ASSERT_TRUE(TrackEditor_Copy(&editor, session, 0, 0).done);
     EditResult pasted = TrackEditor_Paste(&editor, &session, 16);
     ASSERT_TRUE(pasted.done) << pasted.said;
     EXPECT_EQ(ReadFile(table), "flash\n        0  1            ramp\n        4  0.1          step\n        8  1            ramp\n"
@@ -410,8 +416,215 @@ TEST(EditorSelection, SelectedKeysCopyPasteMoveAndDeleteTogether)
 
     // With nothing selected, a copy takes the loop range.
     editor.keyRows.clear();
-    EXPECT_FALSE(TrackEditor_Copy(&editor, session, 0, 0, 0).done);
-    EditResult range = TrackEditor_Copy(&editor, session, 0, 0, 10);
+    EXPECT_FALSE(TrackEditor_Copy(&editor, session, 0, 0).done);
+    EditResult range = TrackEditor_Copy(&editor, session, 0, 10);
     EXPECT_EQ(range.said, "copied 3 keys of flash");
+    RunShell("rm -rf '" + folder + "'");
+}
+
+// A session on a table of its own in a fresh folder, with an editor on it.
+struct EditorOnTable {
+    explicit EditorOnTable(const std::string& text)
+    {
+        folder = MakeTempDir();
+        table = folder + "/show.tracks";
+        std::ofstream(table) << text;
+        opened = AuthorSession_Open(&session, table);
+    }
+    ~EditorOnTable() { RunShell("rm -rf '" + folder + "'"); }
+    void SaveFromOutside(const std::string& text) const
+    {
+        std::ofstream(table + ".swp") << text;
+        rename((table + ".swp").c_str(), table.c_str());
+    }
+    void Drag(int key, std::initializer_list<int> rows, const std::function<void()>& meanwhile = [] {})
+    {
+        ASSERT_TRUE(TrackEditor_DragStart(&editor, &session, key, false));
+        for (int row : rows) {
+            TrackEditor_DragTo(&editor, &session, row, 0.0f);
+            meanwhile();
+        }
+    }
+    std::string folder, table;
+    bool opened = false;
+    AuthorSession session;
+    TrackEditor editor;
+};
+
+// A drag saves over the track as it is at its release: a save from outside during it stays (and an
+// undo takes back only the moved key), a change of track cancels it with its keys put back, and an
+// outside save that adds a key does not drop it.
+TEST(EditorDrags, TakeTheTrackAsItIsAtTheirRelease)
+{
+    const std::string start = "flash\n        0  1            ramp\n       20  0.1          step\nglow\n        0  2            step\n";
+    EditorOnTable on(start);
+    ASSERT_TRUE(on.opened) << on.session.error;
+    on.editor.selected = "flash";
+    bool saved = false;
+    on.Drag(1, {19, 18}, [&] {
+        if (saved) return;
+        saved = true;
+        on.SaveFromOutside("flash\n        0  0.5          ramp\n       20  0.1          step\nglow\n        0  2            step\n");
+        AuthorSession_Reload(&on.session);
+    });
+    EditResult moved = TrackEditor_DragEnd(&on.editor, &on.session);
+    ASSERT_TRUE(moved.done) << moved.said;
+    EXPECT_EQ(ReadFile(on.table), "flash\n        0  0.5          ramp\n       18  0.1          step\nglow\n        0  2            step\n");
+    ASSERT_TRUE(TrackEditor_Undo(&on.editor, &on.session).done);
+    EXPECT_EQ(ReadFile(on.table), "flash\n        0  0.5          ramp\n       20  0.1          step\nglow\n        0  2            step\n")
+        << "the undo takes back the move only";
+
+    // A change of track during the drag: the keys go back, and nothing is saved or undoable.
+    std::string before = ReadFile(on.table);
+    size_t steps = on.editor.done.size();
+    on.Drag(1, {22});
+    EXPECT_EQ(AuthorSession_FindTrack(on.session, "flash")->keys[1].row, 22);
+    EXPECT_TRUE(TrackEditor_CancelDrag(&on.editor, &on.session));
+    TrackEditor_SelectNext(&on.editor, on.session, 1);
+    EXPECT_EQ(AuthorSession_FindTrack(on.session, "flash")->keys[1].row, 20);
+    EXPECT_EQ(TrackEditor_DragEnd(&on.editor, &on.session).said, "");
+    EXPECT_EQ(ReadFile(on.table), before);
+    EXPECT_EQ(on.editor.done.size(), steps);
+
+    // A key added from outside during the drag: the drag is saved, the new key with it.
+    on.editor.selected = "flash";
+    on.Drag(1, {24}, [&] {
+        on.SaveFromOutside("flash\n        0  0.5          ramp\n       20  0.1          step\n       40  7            step\n"
+                           "glow\n        0  2            step\n");
+        AuthorSession_Reload(&on.session);
+    });
+    ASSERT_TRUE(TrackEditor_DragEnd(&on.editor, &on.session).done);
+    EXPECT_EQ(ReadFile(on.table), "flash\n        0  0.5          ramp\n       24  0.1          step\n       40  7            step\n"
+                                  "glow\n        0  2            step\n");
+
+    // The dragged key removed from outside: nothing saved, and the window says why.
+    on.Drag(1, {26}, [&] {
+        on.SaveFromOutside("flash\n        0  0.5          ramp\n       40  7            step\n");
+        AuthorSession_Reload(&on.session);
+    });
+    EditResult dropped = TrackEditor_DragEnd(&on.editor, &on.session);
+    EXPECT_FALSE(dropped.done);
+    EXPECT_NE(dropped.said.find("removed the key of flash at row 24"), std::string::npos) << dropped.said;
+    EXPECT_EQ(ReadFile(on.table), "flash\n        0  0.5          ramp\n       40  7            step\n");
+}
+
+// An outside writer saving every 5 to 25 ms by rename while the editor makes 60 edits: every save of
+// both lands. The writer is as careful as the editor (it replaces only what it read, by exchanging
+// names, and tries again otherwise), so a lost save can only be the editor's.
+TEST(EditorSaves, AWriterSavingMeanwhileLosesNothing)
+{
+    EditorOnTable on("# count 0\nflash\n        0  1            step\n");
+    on.editor.selected = "flash";
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0}, lost{0};
+    std::thread writer([&] {
+        std::mt19937 random(7);
+        for (int count = 1; !stop; ++count) {
+            std::string now = ReadFile(on.table);
+            size_t end = now.find('\n');
+            if (now.compare(0, 8, "# count ") != 0 || end == std::string::npos) continue;
+            if (atoi(now.c_str() + 8) != count - 1) ++lost; // the editor saved over the writer's last save
+            std::string next = "# count " + std::to_string(count) + now.substr(end);
+            if (vrel_SaveFileOver(on.table.c_str(), next.data(), next.size(), now.data(), now.size()) != 0) {
+                --count;
+                continue;
+            }
+            written = count;
+            usleep(5000 + random() % 20000);
+        }
+    });
+    std::set<int> rows;
+    for (int edit = 0; rows.size() < 60 && edit < 6000; ++edit) {
+        if (AuthorSession_TableChanged(&on.session)) AuthorSession_Reload(&on.session);
+        int row = 10 + static_cast<int>(rows.size());
+        if (TrackEditor_SetValue(&on.editor, &on.session, row, "2").done) rows.insert(row);
+        usleep(3000);
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(rows.size(), 60u);
+    EXPECT_EQ(lost, 0) << "writer saves overwritten";
+    std::string final = ReadFile(on.table);
+    EXPECT_EQ(final.substr(0, final.find('\n')), "# count " + std::to_string(written)) << final;
+    for (int row : rows) EXPECT_NE(final.find("\n" + std::string(9 - std::to_string(row).size(), ' ') + std::to_string(row) + "  2 "),
+                                   std::string::npos) << row << " in\n" << final;
+}
+
+// A copy pastes with its first row at the current row, however far from it the copy was made; a
+// new track is an undo step of its own (taken back only while it is still the table's end); a table
+// moved aside and brought back as it was takes edits again.
+TEST(EditorSteps, PasteNewTrackUndoAndATableBroughtBack)
+{
+    const std::string start = "flash\n       16  1            ramp\n       20  0.1          step\n";
+    EditorOnTable on(start);
+    ASSERT_TRUE(on.opened) << on.session.error;
+    on.editor.selected = "flash";
+    ASSERT_TRUE(TrackEditor_Copy(&on.editor, on.session, 16, 24).done) << "a loop's worth, copied at its end";
+    ASSERT_TRUE(TrackEditor_Paste(&on.editor, &on.session, 40).done);
+    EXPECT_EQ(ReadFile(on.table), start + "       40  1            ramp\n       44  0.1          step\n");
+    ASSERT_TRUE(TrackEditor_Undo(&on.editor, &on.session).done);
+
+    ASSERT_TRUE(TrackEditor_NewTrack(&on.editor, &on.session, "glwo").done);
+    EXPECT_EQ(ReadFile(on.table), start + "\nglwo\n");
+    EditResult undone = TrackEditor_Undo(&on.editor, &on.session);
+    EXPECT_EQ(undone.said, "undo: removed the new track glwo");
+    EXPECT_EQ(ReadFile(on.table), start);
+    EXPECT_EQ(AuthorSession_FindTrack(on.session, "glwo"), nullptr);
+    ASSERT_TRUE(TrackEditor_Redo(&on.editor, &on.session).done);
+    EXPECT_EQ(ReadFile(on.table), start + "\nglwo\n");
+    on.SaveFromOutside(start + "\nglwo\n\nother\n");
+    AuthorSession_Reload(&on.session);
+    EditResult refused = TrackEditor_Undo(&on.editor, &on.session);
+    EXPECT_FALSE(refused.done);
+    EXPECT_NE(refused.said.find("the table's end has changed since"), std::string::npos) << refused.said;
+
+    std::string text = ReadFile(on.table);
+    ASSERT_EQ(rename(on.table.c_str(), (on.table + ".aside").c_str()), 0);
+    EXPECT_EQ(AuthorSession_Reload(&on.session), ReloadFailed);
+    ASSERT_EQ(rename((on.table + ".aside").c_str(), on.table.c_str()), 0);
+    AuthorSession_Reload(&on.session);
+    EXPECT_EQ(on.session.error, "");
+    on.editor.selected = "flash";
+    EditResult set = TrackEditor_SetValue(&on.editor, &on.session, 8, "3");
+    EXPECT_TRUE(set.done) << set.said;
+}
+
+// The message line's text: a path leading "file:line: reason" or "file: reason" keeps only the file's
+// name, and a long text wraps at spaces to the window's width.
+TEST(EditorMessages, PathsShortenAndLinesWrap)
+{
+    struct Case {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"/home/a/spring-party/tracks/show.tracks:5: unknown key type 'stpe'", "show.tracks:5: unknown key type 'stpe'"},
+        {"/tmp/t/show.tracks: cannot save the table: No space left on device", "show.tracks: cannot save the table: No space left on device"},
+        {"wrote 4 track files and sync_tracks.h/.cpp to /tmp/out", "wrote 4 track files and sync_tracks.h/.cpp to /tmp/out"},
+        {"assets/zuva_logo.png: the new picture does not load", "zuva_logo.png: the new picture does not load"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AuthorSession_ShortPaths(c.text), c.shown);
+    EXPECT_EQ(AuthorSession_Wrap("show.tracks:5: unknown key type 'stpe' (the previous tracks stay)", 20),
+              (std::vector<std::string>{"show.tracks:5:", "unknown key type", "'stpe' (the previous", "tracks stay)"}));
+    EXPECT_EQ(AuthorSession_Wrap(std::string(45, 'x'), 20), (std::vector<std::string>{std::string(20, 'x'), std::string(20, 'x'),
+                                                                                       std::string(5, 'x')}));
+}
+
+// A music or picture reached through a symbolic link is seen saved where the link leads, and again
+// once the link is pointed elsewhere and that file is saved.
+TEST(AssetWatch, FollowsSymbolicLinks)
+{
+    std::string folder = MakeTempDir();
+    ASSERT_TRUE(RunShell("cd '" + folder + "' && mkdir assets real && echo a > real/a.ogg && echo b > real/b.ogg && "
+                         "ln -s ../real/a.ogg assets/music.ogg"));
+    FileWatch watch;
+    std::string music = folder + "/assets/music.ogg";
+    FileWatch_Add(&watch, music);
+    EXPECT_TRUE(FileWatch_Saved(&watch).empty());
+    std::ofstream(folder + "/real/a.ogg") << "saved";
+    EXPECT_EQ(FileWatch_Saved(&watch), std::vector<std::string>{music}) << "a save where the link leads";
+    ASSERT_TRUE(RunShell("ln -sfn ../real/b.ogg '" + music + "'"));
+    EXPECT_EQ(FileWatch_Saved(&watch), std::vector<std::string>{music}) << "the link pointed elsewhere";
+    std::ofstream(folder + "/real/b.ogg") << "saved";
+    EXPECT_EQ(FileWatch_Saved(&watch), std::vector<std::string>{music}) << "a save to its new file";
     RunShell("rm -rf '" + folder + "'");
 }

@@ -150,7 +150,7 @@ TEST(ShaderShow, AuthorModeFeedsATrackTheTableGains)
                        "mv show.tracks.new show.tracks; sleep 1; ";
     std::string script = "cd '" + folder + "' && { '" + SHADER_SHOW + "' --author show.tracks --row 16 --paused & author=$!; " +
                          ShellFindWindow() + "sleep 1; " + ShellWindowShot("before.png") + save + ShellWindowShot("dark.png") +
-                         "xdotool key --window $window 2; sleep 0.5; xdotool key --window $window Escape; wait $author; }";
+                         "xdotool key --window $window 2; sleep 0.5; " + ShellEndAuthor("author") + "}";
     ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("reloaded show.tracks: post:exposure\n"), std::string::npos) << result.out;
@@ -175,7 +175,7 @@ TEST(ShaderShow, AuthorModeTakesASavedShaderAtOnce)
     auto save = [&](const std::string& from) { return "cp " + from + " scene.frag.new && mv scene.frag.new scene.frag; sleep 1; "; };
     std::string script = "cd '" + folder + "' && { '" + SHADER_SHOW + "' --author show.tracks --row 16 --paused & author=$!; " +
                          ShellFindWindow() + "sleep 1; " + ShellWindowShot("before.png") + save("red.frag") + ShellWindowShot("red.png") +
-                         save("broken.frag") + ShellWindowShot("broken.png") + "xdotool key --window $window Escape; wait $author; }";
+                         save("broken.frag") + ShellWindowShot("broken.png") + ShellEndAuthor("author") + "}";
     ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("reloaded scene.frag\n"), std::string::npos) << result.out;

@@ -46,7 +46,7 @@ protected:
     static ProcessResult Author(const std::string& arguments, const std::string& steps)
     {
         std::string script = "cd " + Quote(build) + " && { ./new-show --author " + arguments + " & show=$!; " + ShellFindWindow() +
-                             "sleep 1; " + steps + "xdotool key --window $window Escape; wait $show; }";
+                             "sleep 1; " + steps + ShellEndAuthor("show") + "}";
         return RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     }
     static std::string work, prefix, source, build, log;
@@ -56,12 +56,12 @@ std::string InstalledTemplate::work, InstalledTemplate::prefix, InstalledTemplat
     InstalledTemplate::log;
 bool InstalledTemplate::installed = false, InstalledTemplate::built = false;
 
-// Pixels that differ in the window's lower half, above the author mode's timeline (y below 100) and its message line (to 114), and
+// Pixels that differ in the window's lower half, above the author mode's timeline (y below 100) and its message line (two lines of a long message reach 128), and
 // below its overlay and the show's own text.
 static int DifferingBelow(PNGFile* a, PNGFile* b)
 {
     int differing = 0;
-    for (int y = 116; y < 240; ++y)
+    for (int y = 130; y < 240; ++y)
         for (int x = 0; x < 640; ++x) differing += PNG_GetRGBA(a, x, y) != PNG_GetRGBA(b, x, y);
     return differing;
 }
@@ -493,7 +493,7 @@ TEST_F(WaltzShow, TheTablesTimingRulesEveryToolModeAndFrame)
                         "sleep 0.3; sed 's/^tempo 128$/tempo 150/' " + Quote(table) + " > " + Quote(table + ".new") + " && mv " +
                         Quote(table + ".new") + " " + Quote(table) + "; sleep 1; xdotool key --window $window Right; sleep 0.3; ";
     std::string script = "cd " + Quote(showBuild) + " && { ./new-show --author --paused --row 96 & show=$!; " + ShellFindWindow() +
-                         "sleep 1; " + steps + "xdotool key --window $window Escape; wait $show; }";
+                         "sleep 1; " + steps + ShellEndAuthor("show") + "}";
     ProcessResult author = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     ASSERT_EQ(author.exitStatus, 0) << author.err;
     size_t at = 0;
@@ -586,4 +586,77 @@ TEST_F(InstalledTemplate, TheEditorCopiesABoxOfKeysToAnotherRow)
                           "       48  1            ramp\n       64  0            step\n"),
               std::string::npos) << pasted;
     EXPECT_EQ(ReadFile(table), original) << "one undo takes the paste back";
+}
+
+// The pointer and the keys as an author uses them, the table's bytes checked after each: clicks near
+// a key (plain, with Shift, on a track whose keys are all alike) select and never edit; a box selects
+// on that flat track; a drag keeps a save from outside made while the button was held (and its undo
+// takes back only the move); Ctrl+Down during a drag cancels it; Escape widens a narrowed list, then
+// asks before ending; a row past what a table holds is refused; Delete with the selection out of
+// sight acts on the row in view; a copy says so on the message line and pastes at its first row.
+TEST_F(InstalledTemplate, TheEditorsPointerAndKeysEditOnlyWhatTheAuthorMeans)
+{
+    std::string table = work + "/pointer.tracks";
+    std::string original = ReadFile(std::string(VREL_SOURCE_DIR) + "/examples/new-show/show.tracks") +
+                           "\nlevel\n        8  3            step\n       24  3            step\n";
+    std::ofstream(table) << original;
+    auto key = [](const std::string& keys) { return "xdotool key --window $window --delay 60 " + keys + "; sleep 0.4; "; };
+    auto keep = [&](const std::string& name) { return "cp " + Quote(table) + " " + Quote(work + "/" + name) + "; "; };
+    auto click = [](int x, int y, const std::string& modifier = "") {
+        std::string at = "xdotool mousemove --window $window " + std::to_string(x) + " " + std::to_string(y) + "; ";
+        if (modifier.empty()) return at + "xdotool click 1; sleep 0.4; ";
+        return at + "xdotool keydown " + modifier + " click 1 keyup " + modifier + "; sleep 0.4; ";
+    };
+    auto drag = [](int x, int y, const std::string& during) {
+        return "xdotool mousemove --window $window " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 mousemove --window $window " +
+               std::to_string(x - 10) + " " + std::to_string(y) + "; sleep 0.3; " + during + "xdotool mousemove --window $window " +
+               std::to_string(x - 20) + " " + std::to_string(y) + " mouseup 1; sleep 0.4; ";
+    };
+    std::string outsideSave = "sed 's/^        0  1            ramp$/        0  0.5          ramp/' " + Quote(table) + " > " +
+                              Quote(table + ".new") + " && mv " + Quote(table + ".new") + " " + Quote(table) + "; sleep 1; ";
+    std::string copied = work + "/pointer-copied.png";
+    // At row 16 the strip spans rows -16 to 48, 10 pixels a row, row 16 at x 320; flash's values 0 to 1
+    // run from window y 466 to 394: its key at row 20 (0.1) is at (360, 459), at row 24 (1) at (400, 394).
+    // level's keys (all 3) lie on the strip's middle, y 430.
+    std::string steps = key("ctrl+Down") + click(365, 459) + click(400, 396, "shift") + keep("p-clicks") +
+                        key("ctrl+Up ctrl+Up") + click(400, 431, "shift") +
+                        "xdotool mousemove --window $window 230 440 mousedown 1 mousemove --window $window 350 430 "
+                        "mousemove --window $window 420 420 mouseup 1; sleep 0.4; " + keep("p-flat") +
+                        key("ctrl+Down ctrl+Down") + drag(360, 459, outsideSave) + keep("p-dragged") + key("ctrl+z") + keep("p-undone") +
+                        drag(400, 394, key("ctrl+Down")) + key("ctrl+Up") + keep("p-cancelled") +
+                        key("slash f l a Return Escape") + key("Escape") + key("shift+Right") +
+                        key("g 3 0 0 0 0 0 0 0 0 0 Return") + click(350, 459) + key("g 2 0 0 Return Delete") + keep("p-unseen") +
+                        key("g 1 6 Return") + click(360, 459) + key("ctrl+c") + ShellWindowShot(copied) + key("g 4 0 Return ctrl+v") +
+                        keep("p-pasted");
+    ProcessResult author = Author(Quote(table) + " --paused --row 16", steps);
+    ASSERT_EQ(author.exitStatus, 0) << author.err;
+
+    EXPECT_EQ(ReadFile(work + "/p-clicks"), original) << "clicks select, never edit";
+    EXPECT_EQ(ReadFile(work + "/p-flat"), original) << "nor on a flat track";
+    std::string withOutside = original;
+    const std::string rowZero = "        0  1            ramp\n";
+    withOutside.replace(withOutside.find(rowZero), rowZero.size(), "        0  0.5          ramp\n");
+    std::string dragged = ReadFile(work + "/p-dragged");
+    EXPECT_NE(dragged.find("        0  0.5          ramp\n        4  0.1          step\n"), std::string::npos) << dragged;
+    EXPECT_NE(dragged.find("\n       18  0.1          step\n"), std::string::npos) << dragged;
+    EXPECT_EQ(ReadFile(work + "/p-undone"), withOutside) << "the undo keeps the outside save";
+    EXPECT_EQ(ReadFile(work + "/p-cancelled"), withOutside) << "a drag cancelled by Ctrl+Down saves nothing";
+    EXPECT_EQ(ReadFile(work + "/p-unseen"), withOutside) << "Delete at row 200 finds no key there";
+    std::string pasted = ReadFile(work + "/p-pasted");
+    EXPECT_NE(pasted.find("\n       40  0.1          step\n"), std::string::npos) << "the copy's first row at the cursor:\n" << pasted;
+    EXPECT_EQ(pasted.find("-2147483648"), std::string::npos) << pasted;
+
+    size_t at = 0;
+    for (const char* line : {"1 key of flash selected", "2 keys of flash selected", "1 key of level selected", "2 keys of level selected",
+                             "moved flash at row 20 to row 18", "undo on flash", "row on: row", "copied 1 keys of flash", "pasted 1 keys at flash at row 40"}) {
+        size_t found = author.out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << author.out;
+        at = found == std::string::npos ? at : found;
+    }
+    EXPECT_NE(author.err.find("author: row 3000000000 is past the last row a table holds (2147483647)"), std::string::npos) << author.err;
+    EXPECT_NE(author.err.find("the drag is cancelled"), std::string::npos) << author.err;
+    EXPECT_NE(author.err.find("author: no key of flash at row 200"), std::string::npos) << author.err;
+    PNGFile* shot = ReadPicture(copied);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GT(CountColour(shot, 0xFFFFFFFF, 0, 102, 640, 114), 50) << "the copy is said on the message line";
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "audio-fixture.h"
+#include "cross/vrel-ogg-stream.h"
 #include "capture.h"
 #include "process.h"
 #include "vrel/vrel-log.h"
@@ -277,6 +278,39 @@ TEST_F(MusicTest, ALengthClaimedByTheHeaderCostsOnlyWhatDecodes)
     long decoded = atol(run.out.c_str() + run.out.rfind(' ', frames - 1) + 1);
     EXPECT_GE(decoded, 44100) << run.out;
     EXPECT_LE(decoded, 44100 + 2048) << run.out;
+}
+
+// A long music decodes on several threads, each part from its own place in the file: the samples are
+// those of one pass, to the byte, however many parts (music, not a tone: every block differs). A file
+// too short for parts, or whose header claims more than its size holds, is left to one pass.
+TEST(OggInParts, GivesTheSamplesOfOnePass)
+{
+    std::string music = std::string(VREL_SOURCE_DIR) + "/assets/tessarun_thx.ogg";
+    auto decode = [&](int parts, std::vector<char>* pcm) {
+        OggStream stream;
+        if (!OggStream_Open(&stream, music.c_str())) return false;
+        bool inParts = parts > 1 && OggStream_DecodeInParts(&stream, parts);
+        while (parts == 1 && !OggStream_Decode(&stream, INT32_MAX)) {}
+        pcm->assign(stream.pcm, stream.pcm + stream.decodedBytes);
+        OggStream_Close(&stream);
+        return parts == 1 || inParts;
+    };
+    std::vector<char> onePass, inParts;
+    ASSERT_TRUE(decode(1, &onePass));
+    ASSERT_GT(onePass.size(), 40u * 44100 * 4) << "the soundtrack is long enough for parts";
+    for (int parts : {2, 3, 7}) {
+        ASSERT_TRUE(decode(parts, &inParts)) << parts;
+        ASSERT_EQ(inParts.size(), onePass.size()) << parts;
+        EXPECT_TRUE(inParts == onePass) << parts << " parts differ from one pass";
+    }
+    for (const std::string& file : {MakeOgg("short-parts.ogg", 3.0, 2), WithLastGranule(MakeOgg("claims-parts.ogg", 8.0, 2), 100000000,
+                                                                                          "claims-parts-long.ogg")}) {
+        OggStream stream;
+        ASSERT_TRUE(OggStream_Open(&stream, file.c_str()));
+        EXPECT_FALSE(OggStream_DecodeInParts(&stream, 2)) << file;
+        EXPECT_EQ(stream.decodedBytes, 0);
+        OggStream_Close(&stream);
+    }
 }
 
 // Without an OpenAL context the music keeps the show's time on a silent clock.

@@ -166,42 +166,13 @@ TEST_F(SoundTest, AFrameCountInTheHeaderIsNotTrusted)
     }
 }
 
-// The strength of one frequency in a signal (Goertzel), relative to the signal's power.
-static double ToneShare(const std::vector<short>& samples, int channels, double frequency, int rate)
-{
-    double coefficient = 2.0 * cos(2.0 * M_PI * frequency / rate);
-    double s1 = 0, s2 = 0, power = 0;
-    size_t frames = samples.size() / channels;
-    for (size_t i = 0; i < frames; ++i) {
-        double x = samples[i * channels] / 32768.0;
-        double s0 = x + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        power += x * x;
-    }
-    double tone = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return power > 0 ? tone / (power * frames / 2.0) : 0.0;
-}
-
 static std::vector<short> HearWithWaveDriver(const std::string& kind, const std::string& path, int* channels, int* rate)
 {
     std::string directory = MakeTempDir();
     std::string conf = directory + "/alsoft.conf", heard = directory + "/heard.wav";
-    std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << heard << "\n";
-    ProcessResult result = RunProcess({AUDIO_PROBE, kind, path, "1.0"}, "", true,
-                                      {"ALSOFT_CONF=" + conf, "ALSOFT_DRIVERS=wave"});
+    ProcessResult result = RunProcess({AUDIO_PROBE, kind, path, "1.0"}, "", true, WaveDriverEnvironment(conf, heard));
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(heard.c_str(), SFM_READ, &info);
-    std::vector<short> samples;
-    if (file != nullptr) {
-        samples.resize(static_cast<size_t>(info.frames) * info.channels);
-        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE); // the wave driver writes floats
-        sf_readf_short(file, samples.data(), info.frames);
-        sf_close(file);
-    }
-    *channels = info.channels;
-    *rate = info.samplerate;
+    std::vector<short> samples = ReadHeard(heard, channels, rate);
     RunShell("rm -rf " + directory);
     return samples;
 }

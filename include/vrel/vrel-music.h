@@ -30,6 +30,7 @@ struct SilentClock {
 struct Music {
     u32 type;            // 0 Ogg Vorbis, 1 WAV
     u32 sourceId;        // the OpenAL source
+    u32 bufferId;        // Ogg music: the OpenAL buffer its source plays
     Sound* sound;        // WAV music: the sound that owns the source; null for Ogg
     bool looping;        // false after loading
     SilentClock silent;  // used only when there is no audio device
@@ -40,8 +41,9 @@ struct Music {
 Music* Music_LoadOgg(const char* path); // null on a missing, non-Ogg, unsupported or oversized file
 Music* Music_LoadWav(const char* path); // null when Sound_Load fails
 void Music_Init(Music* music);          // clears the staging buffer, looping off
-void Music_DeleteData(Music* music);    // deletes the source and the latest Ogg buffer; the record stays
-bool Music_Reload(Music* music);        // its file loaded again into the same record, stopped; false (told why): unchanged
+void Music_DeleteData(Music* music);    // deletes the source and the buffer (a WAV music's sound stays); the record stays
+bool Music_Reload(Music* music);        // its file loaded again into the same record, going on where it was, playing or
+                                        // paused as it was; false (told why): unchanged
 
 // Decoding without playing, for tools that listen to the music (tempo, onsets, waveforms)
 struct MusicSamples {
@@ -52,6 +54,10 @@ struct MusicSamples {
 };
 bool Music_DecodeFile(const char* path, MusicSamples* samples); // Ogg Vorbis or WAV, through the loaders' own decoders and checks; false, told on stderr
 void Music_FreeSamples(MusicSamples* samples);
+Music* Music_FromSamples(const char* path, MusicSamples* samples); // a music of decoded audio (taken over); null (told) for
+                                                                  // none; touches no other music, so a thread of its own may make it
+void Music_Adopt(Music* music, Music* fresh); // fresh's audio in music's record (fresh freed), going on where music was,
+                                              // playing or paused as it was
 
 // Playback
 bool Music_Play(Music* music, bool unused); // always true; resumes a paused music, else starts from the start

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -167,3 +168,70 @@ int vrel_SaveFiles(const char* const* paths, const void* const* data, const size
 }
 
 int vrel_SaveFile(const char* path, const void* data, size_t size) { return vrel_SaveFiles(&path, &data, &size, 1); }
+
+// Whether the file holds exactly these bytes (a missing file holds none).
+static bool _File_Holds(const char* path, const void* expected, size_t size)
+{
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno == ENOENT && size == 0;
+    struct stat info;
+    bool same = fstat(descriptor, &info) == 0 && static_cast<size_t>(info.st_size) == size;
+    std::vector<char> read(64 * 1024);
+    for (size_t at = 0; same && at < size;) {
+        ssize_t got = ::read(descriptor, read.data(), read.size() < size - at ? read.size() : size - at);
+        if (got < 0 && errno == EINTR) continue;
+        same = got > 0 && memcmp(read.data(), static_cast<const char*>(expected) + at, static_cast<size_t>(got)) == 0;
+        at += got > 0 ? static_cast<size_t>(got) : 0;
+    }
+    close(descriptor);
+    return same;
+}
+
+[[maybe_unused]] static ino_t _File_Inode(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The temporary takes the target's place in one step that hands back what was there, so no save
+// from outside can fall between the check and the replacement: what comes back is checked, and an
+// outside save found there is put back in place. Where the file system cannot exchange names, the
+// check comes just before an ordinary rename.
+static int _File_ReplaceIfHolding(const std::string& temporary, const std::string& target, const void* expected, size_t size)
+{
+#ifdef RENAME_EXCHANGE
+    ino_t ours = _File_Inode(temporary);
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        if (_File_Holds(temporary.c_str(), expected, size)) return 0;
+        if (_File_Inode(target) == ours) renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+        return 1;
+    }
+#endif
+    if (!_File_Holds(target.c_str(), expected, size)) return 1;
+    return rename(temporary.c_str(), target.c_str());
+}
+
+int vrel_SaveFileOver(const char* path, const void* data, size_t size, const void* expected, size_t expectedSize)
+{
+    FileTarget target;
+    target.path = _File_Target(path);
+    target.exists = stat(target.path.c_str(), &target.info) == 0;
+    if (_File_ReadOnly(target)) {
+        errno = EACCES;
+        return -1;
+    }
+    if (target.exists && !S_ISREG(target.info.st_mode)) {
+        if (!_File_Holds(target.path.c_str(), expected, expectedSize)) return 1;
+        return _File_WriteInPlace(target.path.c_str(), data, size);
+    }
+    bool keepsOwner = true;
+    std::string temporary = _File_WriteTemporary(target, data, size, &keepsOwner);
+    if (temporary.empty()) return -1;
+    int replaced = 0;
+    if (target.exists && (target.info.st_nlink > 1 || !keepsOwner))
+        replaced = !_File_Holds(target.path.c_str(), expected, expectedSize) ? 1 : _File_CopyInPlace(target, data, size);
+    else
+        replaced = _File_ReplaceIfHolding(temporary, target.path, expected, expectedSize);
+    _File_RemoveTemporaries({temporary});
+    return replaced;
+}

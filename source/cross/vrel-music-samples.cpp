@@ -56,3 +56,29 @@ void Music_FreeSamples(MusicSamples* samples)
     *samples = {};
 }
 
+
+// The new audio goes on where the old one was, playing or paused as it was: a saved soundtrack carries
+// on under the show.
+void Music_Adopt(Music* music, Music* fresh)
+{
+    SoundStatus status = Music_GetStatus(music);
+    float seconds = Music_GetElapsedSeconds(music);
+    bool looping = music->looping;
+    Music_Stop(music);
+    Music_DeleteData(music);
+    *music = *fresh;
+    delete fresh;
+    Music_SetLooping(music, looping);
+    if (status == Playing || status == Paused) Music_Play(music, false);
+    Music_SetElapsedSeconds(music, seconds);
+    if (status == Paused) Music_SetPaused(music, true);
+}
+
+bool Music_Reload(Music* music)
+{
+    MusicSamples samples;
+    Music* fresh = Music_DecodeFile(music->path, &samples) ? Music_FromSamples(music->path, &samples) : nullptr;
+    if (fresh == nullptr) return false;
+    Music_Adopt(music, fresh);
+    return true;
+}

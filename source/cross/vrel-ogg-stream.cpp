@@ -3,9 +3,12 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "vrel-platform.h"
 #include "vrel/vrel-log.h"
@@ -199,7 +202,64 @@ bool OggStream_Decode(OggStream* stream, int maxBytes)
 
 void OggStream_DecodeAll(OggStream* stream)
 {
+    int threads = Platform_DecodeThreads();
+    if (threads > 1 && OggStream_DecodeInParts(stream, threads)) return;
     while (!OggStream_Decode(stream, INT32_MAX)) {}
+}
+
+// One part of the stream, [first, first + frames), decoded from its own opening of the file into its
+// place in the buffer; true when every frame of it decoded.
+static bool _OggStream_DecodePart(const std::string& path, ogg_int64_t first, ogg_int64_t frames, int frameBytes, char* into)
+{
+    OggStream part;
+    if (!_OggStream_OpenFile(&part, path.c_str()) || ov_open_callbacks(part.file, &part.vorbis, nullptr, 0, OV_CALLBACKS_NOCLOSE) < 0) {
+        OggStream_Close(&part);
+        return false;
+    }
+    part.vorbisOpen = true;
+    bool placed = first == 0 || ov_pcm_seek(&part.vorbis, first) == 0;
+    int64_t want = frames * frameBytes, got = 0;
+    while (placed && got < want) {
+        int chunk = static_cast<int>(want - got < DECODE_CHUNK_BYTES ? want - got : DECODE_CHUNK_BYTES);
+        long read = ov_read(&part.vorbis, into + got, chunk, 0, 2, 1, &part.section);
+        if (read <= 0) break;
+        got += read;
+    }
+    OggStream_Close(&part);
+    return got == want;
+}
+
+bool OggStream_DecodeInParts(OggStream* stream, int parts)
+{
+    const ogg_int64_t MIN_PART_FRAMES = 1 << 18; // a few seconds: fewer are not worth a thread
+    if (stream->pcm != nullptr || stream->finished || !ov_seekable(&stream->vorbis) || ov_streams(&stream->vorbis) != 1) return false;
+    if (stream->claimedBytes < 0 && !_OggStream_ClaimedBytes(stream)) return false;
+    struct stat file = {};
+    int64_t fileBytes = fstat(fileno(stream->file), &file) == 0 ? file.st_size : 0;
+    int frameBytes = stream->channels * 2;
+    ogg_int64_t frames = stream->claimedBytes / frameBytes;
+    // The header's length is believed only where the file's size makes it likely, as for one pass.
+    if (stream->claimedBytes > _OggStream_FirstGuessBytes(stream, fileBytes) || frames < MIN_PART_FRAMES * 2) return false;
+    parts = static_cast<int>(std::min<ogg_int64_t>(parts, frames / MIN_PART_FRAMES));
+    char* pcm = _OggStream_Allocate(stream->claimedBytes);
+    if (pcm == nullptr) return false;
+    std::vector<std::thread> decoders;
+    std::vector<char> decoded(static_cast<size_t>(parts), 0);
+    for (int i = 0; i < parts; ++i) {
+        ogg_int64_t first = frames * i / parts, last = frames * (i + 1) / parts;
+        decoders.emplace_back([&, i, first, last] {
+            decoded[i] = _OggStream_DecodePart(stream->path, first, last - first, frameBytes, pcm + first * frameBytes);
+        });
+    }
+    for (std::thread& decoder : decoders) decoder.join();
+    if (std::count(decoded.begin(), decoded.end(), 1) != parts) {
+        free(pcm);
+        return false;
+    }
+    stream->pcm = pcm;
+    stream->capacityBytes = stream->decodedBytes = stream->claimedBytes;
+    stream->finished = true;
+    return true;
 }
 
 size_t OggStream_DecodedFrames(const OggStream* stream)

@@ -34,7 +34,11 @@ bool OggStream_OpenIfOgg(OggStream* stream, const char* path, bool* isOgg);
 // Decodes up to maxBytes more; true once the stream is finished. What decoded before a decoder error
 // is kept: a damaged stream plays up to its damage.
 bool OggStream_Decode(OggStream* stream, int maxBytes);
-void OggStream_DecodeAll(OggStream* stream);
+void OggStream_DecodeAll(OggStream* stream); // on as many threads as the platform offers, where the stream allows
+// The whole of a long single-link stream decoded on parts threads at once, each part from its own
+// place in the file, giving the same samples as one pass; false (nothing decoded) for a stream that
+// does not allow it or a part that does not decode to its end: one pass then decodes it as it can.
+bool OggStream_DecodeInParts(OggStream* stream, int parts);
 size_t OggStream_DecodedFrames(const OggStream* stream);
 double OggStream_Progress(const OggStream* stream); // 0 to 1: how much of the announced length has decoded
 

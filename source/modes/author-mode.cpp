@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,12 +17,14 @@
 
 #include "author-session.h"
 #include "file-watch.h"
+#include "music-reload.h"
 #include "run-modes.h"
 #include "timeline.h"
 #include "track-editor.h"
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-draw2d.h"
+#include "vrel/vrel-font.h"
 #include "vrel/vrel-image.h"
 #include "vrel/vrel-opengl.h"
 #include "vrel/vrel-shader.h"
@@ -34,7 +37,8 @@ struct MessageLine {
     double shownUntil = 0.0; // the program's elapsed seconds
 };
 static const double MESSAGE_SECONDS = 5.0;
-static const int MESSAGE_LINE_HEIGHT = 12;
+static const int MESSAGE_LINE_HEIGHT = 12, MESSAGE_MAX_LINES = 4;
+static const float CLICK_SLOP = 4.0f; // a press let go within this many units of where it began is a click, never a drag
 static const u32 MESSAGE_BACKGROUND = 0x000000FF, MESSAGE_TEXT = 0xFFFFFFFF, MESSAGE_FAILURE = 0xFF6060FF;
 static const u32 BOX_COLOUR = 0xFFFFFFFF;
 
@@ -52,7 +56,12 @@ struct AuthorMode {
     double seekOrigin = 0.0;   // the row the ruler showed when it was pressed
     bool boxing = false;       // a press on the timeline away from the keys: a box selects the keys in it
     vec2 boxFrom = {0, 0}, boxTo = {0, 0};
+    vec2 pressedAt = {0, 0};   // where the button went down on a key
+    bool dragging = false;     // the pointer has left the press's spot since: the key moves with it
+    bool askedToEnd = false;   // Escape asked once: Escape again or q ends
     FileWatch assets;          // the music and the pictures the show loaded
+    MusicReload* musicReload = nullptr; // a saved music decoding beside the show
+    bool musicSavedAgain = false;       // and saved again meanwhile: decoded again once it is in
 };
 
 static AuthorMode author;
@@ -93,11 +102,17 @@ static void _FollowTiming()
            timing.rowsPerBeat, timing.beatsPerBar, timing.RowsPerSecond());
 }
 
-// A message for the author: on standard error, and on the message line in every mode of the overlay.
+// The message line, in every mode of the overlay.
+static void _Show(const std::string& text, bool failure)
+{
+    author.message = {AuthorSession_ShortPaths(text), failure, vrel_GetElapsedSeconds() + MESSAGE_SECONDS};
+}
+
+// A message for the author: on standard error whole, and on the message line.
 static void _Say(const std::string& text, bool failure)
 {
     fprintf(stderr, "author: %s\n", text.c_str());
-    author.message = {text, failure, vrel_GetElapsedSeconds() + MESSAGE_SECONDS};
+    _Show(text, failure);
 }
 
 static void _TellReload(AuthorReload reload)
@@ -115,8 +130,8 @@ static void _TellReload(AuthorReload reload)
 // ---------------------------------------------------------------------------------------------
 // Keys
 
-// What an edit did goes to standard output; a refusal or failure goes to the message line and stays
-// in the overlay until an edit succeeds.
+// What an edit did goes to standard output and the message line; a refusal or failure goes to the
+// message line and stays in the overlay until an edit succeeds.
 static void _TellEdit(const EditResult& result)
 {
     if (result.said.empty()) return;
@@ -124,7 +139,7 @@ static void _TellEdit(const EditResult& result)
         author.session.notice.clear();
         printf("%s\n", result.said.c_str());
         fflush(stdout);
-        return;
+        return _Show(result.said, false);
     }
     author.session.notice = result.said;
     _Say(result.said, true);
@@ -139,13 +154,22 @@ static void _WriteOut()
     char said[256];
     snprintf(said, sizeof(said), "wrote %d track files and sync_tracks.h/.cpp to %s", trackCount, author.options.out.c_str());
     _TellEdit({true, said});
-    _Say(said, false);
 }
 
 static const int KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_DELETE = 127;
 static const int KEY_CTRL_C = 3, KEY_CTRL_V = 22, KEY_CTRL_Y = 25, KEY_CTRL_Z = 26; // Ctrl+letters arrive as control characters
 
-static int _CurrentRow() { return static_cast<int>(floor(SyncPlayer_GetRow() + 0.5)); }
+static int _CurrentRow() { return static_cast<int>(fmin(floor(SyncPlayer_GetRow() + 0.5), INT_MAX)); }
+
+// A row typed for g: one a table can hold.
+static void _GoToTypedRow(const std::string& typed)
+{
+    if (typed.empty()) return;
+    double row = strtod(typed.c_str(), nullptr);
+    if (row > INT_MAX) return _Say("row " + typed + " is past the last row a table holds (" + std::to_string(INT_MAX) + ")", true);
+    AuthorSession_Jump(row);
+    _Tell("went to the row");
+}
 
 // What Enter does with what was typed.
 static void _Author_PromptDone()
@@ -154,10 +178,7 @@ static void _Author_PromptDone()
     editor.typing = false;
     switch (editor.prompt) {
     case PromptValue: return _TellEdit(TrackEditor_SetValue(&editor, &author.session, editor.typedRow, editor.typed));
-    case PromptRow:
-        if (editor.typed.empty()) return;
-        AuthorSession_Jump(strtod(editor.typed.c_str(), nullptr));
-        return _Tell("went to the row");
+    case PromptRow: return _GoToTypedRow(editor.typed);
     case PromptTrackName: return _TellEdit(TrackEditor_NewTrack(&editor, &author.session, editor.typed));
     case PromptFilter: return;
     }
@@ -178,11 +199,25 @@ static void _Author_Typing(int key)
     if (editor.prompt == PromptFilter) author.session.filter = editor.typed;
 }
 
+// Delete and i act on the selected keys while any of them is on the strip; a selection out of sight
+// gives way to the key at the row, which the author is looking at.
+static void _Author_ForgetUnseenSelection()
+{
+    TrackEditor& editor = author.editor;
+    double row = SyncPlayer_GetRow();
+    double first = Timeline_Row(author.timeline, row, 0.0f), last = Timeline_Row(author.timeline, row, 640.0f);
+    bool seen = author.timeline.visible && std::any_of(editor.keyRows.begin(), editor.keyRows.end(), [&](int key) {
+                    return key >= first && key <= last;
+                });
+    if (!seen) editor.keyRows.clear();
+}
+
 // Keys that edit the selected track or choose it; false for the others.
 static bool _Author_EditKey(int key)
 {
     TrackEditor& editor = author.editor;
     bool control = (vrel_GetKeyModifiers() & KeyModCtrl) != 0;
+    if (key == 'i' || key == 'I' || key == KEY_DELETE) _Author_ForgetUnseenSelection();
     switch (key) {
     case KEY_ENTER: TrackEditor_StartPrompt(&editor, PromptValue, _CurrentRow()); return true; // the value goes where typing began
     case 'g': TrackEditor_StartPrompt(&editor, PromptRow, _CurrentRow()); return true;
@@ -194,7 +229,7 @@ static bool _Author_EditKey(int key)
     case KEY_CTRL_Z: _TellEdit(TrackEditor_Undo(&editor, &author.session)); return true;
     case KEY_CTRL_Y: _TellEdit(TrackEditor_Redo(&editor, &author.session)); return true;
     case KEY_CTRL_C:
-        _TellEdit(TrackEditor_Copy(&editor, author.session, _CurrentRow(), author.session.loopFrom, author.session.loopTo));
+        _TellEdit(TrackEditor_Copy(&editor, author.session, author.session.loopFrom, author.session.loopTo));
         return true;
     case KEY_CTRL_V: _TellEdit(TrackEditor_Paste(&editor, &author.session, _CurrentRow())); return true;
     case KeyUp:
@@ -226,7 +261,23 @@ static void _Author_StepInTime(int direction)
     _Tell((std::string(oneRow ? "row " : "beat ") + onward).c_str());
 }
 
-// The keys author mode takes never reach the show's controller; Escape (when not typing) does, and quits.
+// Escape first lists every track again when the list is narrowed; otherwise ending asks once, since
+// the undo history ends with the run: Escape again (or q) ends it, any other key goes on.
+static void _Author_AskToEnd(int key)
+{
+    if (key == KEY_ESCAPE && !author.session.filter.empty()) {
+        author.session.filter.clear();
+        return _Show("every track listed", false);
+    }
+    if (author.askedToEnd) {
+        author.quitting = true;
+        vrel_DoProgramExit();
+    }
+    author.askedToEnd = true;
+    _Show("Escape again (or q) ends author mode and its undo history; any other key goes on", false);
+}
+
+// The keys author mode takes never reach the show's controller.
 static bool _Author_OnKey(int key)
 {
     AuthorSession& session = author.session;
@@ -234,6 +285,12 @@ static bool _Author_OnKey(int key)
         _Author_Typing(key);
         return true;
     }
+    if (TrackEditor_CancelDrag(&author.editor, &session)) _Say("the drag is cancelled: its keys are back where they were", true);
+    if (key == KEY_ESCAPE || key == 'q') {
+        _Author_AskToEnd(key);
+        return true;
+    }
+    author.askedToEnd = false;
     if (_Author_EditKey(key)) return true;
     author.toldEnd = false; // any move may take the show off its end
     SyncTiming timing = SyncPlayer_GetTiming();
@@ -319,15 +376,20 @@ static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
         }
         bool valueOnly = (vrel_GetKeyModifiers() & KeyModShift) != 0;
         author.timeline.rangeHeld = TrackEditor_DragStart(&editor, &author.session, key, valueOnly);
+        author.pressedAt = point;
+        author.dragging = false;
         return;
     }
+    if (event == PointerRelease) author.timeline.rangeHeld = false;
     if (editor.dragKey < 0) return;
-    int pointedRow = static_cast<int>(floor(Timeline_Row(author.timeline, row, point.x) + 0.5));
-    TrackEditor_DragTo(&editor, &author.session, pointedRow, Timeline_Value(author.timeline, point.y));
-    if (event == PointerRelease) {
-        author.timeline.rangeHeld = false;
-        _TellEdit(TrackEditor_DragEnd(&editor, &author.session));
+    // The key stays put until the pointer leaves the press's spot: a click only selects, even while
+    // the show plays on under the pointer.
+    author.dragging = author.dragging || hypotf(point.x - author.pressedAt.x, point.y - author.pressedAt.y) > CLICK_SLOP;
+    if (author.dragging) {
+        int pointedRow = static_cast<int>(floor(Timeline_Row(author.timeline, row, point.x) + 0.5));
+        TrackEditor_DragTo(&editor, &author.session, pointedRow, Timeline_Value(author.timeline, point.y));
     }
+    if (event == PointerRelease) _TellEdit(TrackEditor_DragEnd(&editor, &author.session));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -355,21 +417,42 @@ static void _Author_ReloadShaders(const std::string& path)
     }
 }
 
-// The new music goes on where the show is in seconds (the row is kept, and the timing with it).
-static void _Author_ReloadMusic(Music* music)
+// A saved music decodes beside the show, which plays on with the old one; once it is in, the new one
+// goes on where the show is, playing or paused as it was, and the waveform follows it.
+static void _Author_StartMusicReload(const Music* music)
 {
-    double row = SyncPlayer_GetRow();
-    if (!Music_Reload(music)) return _Say(std::string(music->path) + ": the new music does not load; the previous one plays on", true);
-    SyncPlayer_SetFractionalRow(row);
-    Timeline_LoadMusic(&author.timeline, music->path, _SyncPlayer_GetSingleton()->rowsPerSecond);
-    printf("reloaded %s: the music goes on at row %.2f\n", music->path, row);
+    if (author.musicReload != nullptr) {
+        author.musicSavedAgain = true;
+        return;
+    }
+    double rowsPerSecond = _SyncPlayer_GetSingleton()->rowsPerSecond;
+    author.musicReload = MusicReload_Start(music->path, 1.0 / (rowsPerSecond * author.timeline.binsPerRow));
+}
+
+static void _Author_SwitchMusic(Music* music)
+{
+    if (author.musicReload == nullptr || !MusicReload_Ready(author.musicReload)) return;
+    std::vector<float> peaks;
+    Music* fresh = MusicReload_Take(author.musicReload, &peaks);
+    author.musicReload = nullptr;
+    if (fresh == nullptr) {
+        _Say(std::string(music->path) + ": the new music does not load; the previous one plays on", true);
+    } else {
+        double row = SyncPlayer_GetRow();
+        Music_Adopt(music, fresh);
+        SyncPlayer_SetFractionalRow(row);
+        author.timeline.envelope.swap(peaks);
+        printf("reloaded %s: the music goes on at row %.2f\n", music->path, row);
+    }
+    if (author.musicSavedAgain) _Author_StartMusicReload(music);
+    author.musicSavedAgain = false;
 }
 
 static void _Author_ReloadAssets()
 {
     Music* music = _SyncPlayer_GetSingleton()->music;
     for (const std::string& path : FileWatch_Saved(&author.assets)) {
-        if (music != nullptr && path == music->path) _Author_ReloadMusic(music);
+        if (music != nullptr && path == music->path) _Author_StartMusicReload(music);
         for (const LoadedImage& loaded : Image_LoadedFiles()) {
             if (loaded.path != path) continue;
             if (Image_Reload(loaded)) printf("reloaded %s\n", path.c_str());
@@ -377,6 +460,7 @@ static void _Author_ReloadAssets()
         }
         _Author_ReloadShaders(path);
     }
+    if (music != nullptr) _Author_SwitchMusic(music);
     fflush(stdout);
 }
 
@@ -433,10 +517,6 @@ static void _Author_Init()
 
 static void _Author_Update()
 {
-    if (WiiController_ButtonPress(vrel_GetController(0), ButtonHome)) {
-        author.quitting = true;
-        vrel_DoProgramExit();
-    }
     if (AuthorSession_TableChanged(&author.session)) _TellReload(AuthorSession_Reload(&author.session));
     _Author_ReloadAssets();
     author.inShowUpdate = true;
@@ -449,14 +529,20 @@ static void _Author_Update()
     AuthorSession_KeepInLoop(author.session);
 }
 
-// The message line sits on the timeline's top edge (at the foot of the window when it is hidden).
+// The message line sits on the timeline's top edge (at the foot of the window when it is hidden), and
+// grows upward to wrap a long message at the window's width.
 static void _Author_DrawMessage()
 {
     if (author.message.text.empty() || vrel_GetElapsedSeconds() > author.message.shownUntil) return;
+    int columns = (640 - 8) / Font_GetDebugFont()->characterWidth;
+    std::vector<std::string> lines = AuthorSession_Wrap(author.message.text, columns);
+    if (lines.size() > MESSAGE_MAX_LINES) lines.resize(MESSAGE_MAX_LINES);
     s16 bottom = static_cast<s16>(author.timeline.visible ? TIMELINE_HEIGHT + 2 : 2);
-    DrawRectangle(0, bottom, 640, static_cast<s16>(bottom + MESSAGE_LINE_HEIGHT), MESSAGE_BACKGROUND);
-    DrawText(4, static_cast<s16>(bottom + MESSAGE_LINE_HEIGHT - 2), author.message.text.c_str(),
-             author.message.failure ? MESSAGE_FAILURE : MESSAGE_TEXT);
+    s16 top = static_cast<s16>(bottom + MESSAGE_LINE_HEIGHT * static_cast<int>(lines.size()));
+    DrawRectangle(0, bottom, 640, top, MESSAGE_BACKGROUND);
+    for (size_t i = 0; i < lines.size(); ++i)
+        DrawText(4, static_cast<s16>(top - 2 - MESSAGE_LINE_HEIGHT * static_cast<int>(i)), lines[i].c_str(),
+                 author.message.failure ? MESSAGE_FAILURE : MESSAGE_TEXT);
 }
 
 static void _Author_Draw()

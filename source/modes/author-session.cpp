@@ -31,6 +31,7 @@ static const u32 OVERLAY_CHANGED = 0xFFE14DFF;
 static const u32 OVERLAY_HIGHLIGHT = 0x7F7FFFFF;
 static const u32 OVERLAY_ERROR = 0xFF6060FF;
 static const char* const SCENE_TRACK = "scene";
+static const char* const SAVED_FROM_OUTSIDE = "the table was saved from outside: reloaded it, nothing saved; edit again";
 
 // ---------------------------------------------------------------------------------------------
 // Tracks
@@ -97,6 +98,7 @@ static void _Author_Apply(AuthorSession* session, std::vector<TrackText>& table)
         track->num_keys = count;
     }
     session->table.swap(table);
+    ++session->loads;
 }
 
 bool AuthorSession_ApplyText(AuthorSession* session, const std::string& text)
@@ -127,15 +129,19 @@ static bool _Author_ReadTable(const AuthorSession& session, std::string* text)
 }
 
 // Reads the table; a text the same as last seen (the session's own save, or a save of the same
-// text) is no news unless asked for.
+// text) is no news unless asked for, or unless the file could not be read meanwhile (moved aside and
+// back): then its error goes.
 static AuthorReload _Author_Load(AuthorSession* session, bool evenUnchanged)
 {
     std::string text;
     if (!_Author_ReadTable(*session, &text)) {
         session->error = session->tablePath + ": cannot read the file";
+        session->unreadable = true;
         return ReloadFailed;
     }
-    if (!evenUnchanged && text == session->disk) return ReloadUnchanged;
+    bool wasUnreadable = session->unreadable;
+    session->unreadable = false;
+    if (!evenUnchanged && !wasUnreadable && text == session->disk) return ReloadUnchanged;
     session->disk = text;
     return AuthorSession_ApplyText(session, text) ? ReloadParsed : ReloadFailed;
 }
@@ -148,7 +154,7 @@ AuthorReload AuthorSession_Reload(AuthorSession* session) { return _Author_Load(
 static bool _Author_SafeToSave(AuthorSession* session, std::string* error)
 {
     if (_Author_Load(session, false) == ReloadParsed) {
-        *error = "the table was saved from outside: reloaded it, nothing saved; edit again";
+        *error = SAVED_FROM_OUTSIDE;
         return false;
     }
     if (session->error.empty()) return true;
@@ -156,9 +162,18 @@ static bool _Author_SafeToSave(AuthorSession* session, std::string* error)
     return false;
 }
 
+// The save itself goes only over the text last seen: one from outside that lands while the edit is
+// written is loaded, never overwritten.
 static bool _Author_Save(AuthorSession* session, const std::string& text, std::string* error)
 {
-    if (vrel_SaveFile(session->tablePath.c_str(), text.data(), text.size()) != 0) {
+    const std::string& seen = session->disk;
+    int saved = vrel_SaveFileOver(session->tablePath.c_str(), text.data(), text.size(), seen.data(), seen.size());
+    if (saved == 1) {
+        _Author_Load(session, false);
+        *error = SAVED_FROM_OUTSIDE;
+        return false;
+    }
+    if (saved != 0) {
         *error = session->tablePath + ": cannot save the table: " + strerror(errno);
         return false;
     }
@@ -191,24 +206,44 @@ bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, 
 // A new track goes at the end of the table, after a blank line: with the keys the show plays when it
 // is a show track the table lacks (its value stays where it was), else with none yet. The name must be
 // one the table takes (the parse of the new text says why not, with its line).
-bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std::string* error)
+bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std::string* added, std::string* error)
 {
     if (name.empty()) {
         *error = "a new track needs a name";
         return false;
     }
-    if (!_Author_SafeToSave(session, error)) return false;
     const std::string& text = session->text;
     bool crlf = text.find("\r\n") != std::string::npos;
     std::string end = crlf ? "\r\n" : "\n";
-    std::string added = text + (text.empty() || text.back() == '\n' ? "" : end) + (text.empty() ? "" : end) + name + end;
+    std::string block = (text.empty() || text.back() == '\n' ? "" : end) + (text.empty() ? "" : end) + name + end;
     const sync_track* playing = session->builtIn.count(name) > 0 ? _Author_CompiledTrack(name) : nullptr;
-    for (int i = 0; playing != nullptr && i < playing->num_keys; ++i) added += TrackTable_FormatKey(playing->keys[i]) + end;
+    for (int i = 0; playing != nullptr && i < playing->num_keys; ++i) block += TrackTable_FormatKey(playing->keys[i]) + end;
+    *added = block;
+    return AuthorSession_Append(session, block, error);
+}
+
+bool AuthorSession_Append(AuthorSession* session, const std::string& block, std::string* error)
+{
+    if (!_Author_SafeToSave(session, error)) return false;
+    std::string text = session->text + block;
     std::vector<TrackText> table;
-    std::istringstream in(added);
+    std::istringstream in(text);
     if (!TrackTable_Parse(in, session->tablePath, &table, error)) return false;
-    if (!_Author_Save(session, added, error)) return false;
-    return AuthorSession_ApplyText(session, added);
+    if (!_Author_Save(session, text, error)) return false;
+    return AuthorSession_ApplyText(session, text);
+}
+
+bool AuthorSession_TakeBack(AuthorSession* session, const std::string& block, std::string* error)
+{
+    if (!_Author_SafeToSave(session, error)) return false;
+    const std::string& text = session->text;
+    if (text.size() < block.size() || text.compare(text.size() - block.size(), block.size(), block) != 0) {
+        *error = "the table's end has changed since";
+        return false;
+    }
+    std::string shorter = text.substr(0, text.size() - block.size());
+    if (!_Author_Save(session, shorter, error)) return false;
+    return AuthorSession_ApplyText(session, shorter);
 }
 
 // Folders are watched rather than the file: a save by rename replaces the file (and a watch on it).
@@ -446,8 +481,8 @@ void AuthorSession_DrawOverlay(const AuthorSession& session, const std::string& 
         _Author_TrackList(session, names, selected, row, listRows);
     }
     if (!prompt.empty()) _Author_Row(OVERLAY_TEXT, prompt.c_str());
-    if (!session.notice.empty()) _Author_Row(OVERLAY_ERROR, session.notice.c_str());
-    if (!session.error.empty()) _Author_Row(OVERLAY_ERROR, session.error.c_str());
+    if (!session.notice.empty()) _Author_Row(OVERLAY_ERROR, AuthorSession_ShortPaths(session.notice).c_str());
+    if (!session.error.empty()) _Author_Row(OVERLAY_ERROR, AuthorSession_ShortPaths(session.error).c_str());
     Menu_SetColors(OVERLAY_BACKGROUND, OVERLAY_TEXT, OVERLAY_HIGHLIGHT);
 }
 
@@ -460,6 +495,39 @@ std::string AuthorSession_OverlayTrackAt(const AuthorSession& session, vec2 poin
     std::vector<std::string> names = AuthorSession_ListedTracks(session);
     if (line < 0 || line >= session.overlayShown || session.overlayFirst + line >= static_cast<int>(names.size())) return "";
     return names[session.overlayFirst + line];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages in the window
+
+std::string AuthorSession_ShortPaths(const std::string& text)
+{
+    std::string shortened;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(' ', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string word = text.substr(at, end - at);
+        size_t colon = word.find(':'), slash = word.rfind('/', colon);
+        if (colon != std::string::npos && slash != std::string::npos) word.erase(0, slash + 1);
+        shortened += word;
+        at = end;
+    }
+    return shortened;
+}
+
+std::vector<std::string> AuthorSession_Wrap(const std::string& text, int columns)
+{
+    std::vector<std::string> lines;
+    size_t width = static_cast<size_t>(std::max(columns, 1));
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.size(), at + width);
+        size_t space = text.rfind(' ', end);
+        if (end < text.size() && space != std::string::npos && space > at) end = space;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+        while (at < text.size() && text[at] == ' ') ++at;
+    }
+    return lines;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,10 +34,12 @@ struct AuthorSession {
     std::string disk;                   // the file's text as the session last read or wrote it (parsed or not)
     std::string notice;                 // the latest refused or failed edit, shown in the window until an edit succeeds
     std::vector<TrackText> table;       // the keys the show draws with (the latest table that parsed)
+    int loads = 0;                      // tables applied so far: keys copied from an earlier one are stale
     SyncTiming timing;                  // the timing of the latest table that parsed
     std::set<std::string> changed;      // tracks whose keys the latest reload changed
     std::set<std::string> builtIn;      // show tracks the table lacks: they play the keys the show was built with
     std::string error;                  // the latest reload's error, empty when it parsed
+    bool unreadable = false;            // the latest reading failed (the file gone or unreadable)
     int watch = -1;                     // inotify descriptor, -1 without
     int linkWatch = -1, fileWatch = -1; // the watches on the folders of the path itself and of the file it leads to
     int inodeWatch = -1;                // the watch on the file itself: writes through its other names (hard links)
@@ -61,8 +63,11 @@ bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, 
                                const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines,
                                std::string* error); // the table saved with new keys for one track (only their lines touched), then
                                                     // applied; refused when the file changed since it was last seen or does not parse
-bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std::string* error); // a new track (with the keys
-                                                                                                  // the show plays), saved
+bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std::string* added,
+                            std::string* error); // a new track (with the keys the show plays) at the table's end, saved; *added: the text added
+bool AuthorSession_Append(AuthorSession* session, const std::string& block, std::string* error); // text added at the end, saved
+bool AuthorSession_TakeBack(AuthorSession* session, const std::string& block,
+                            std::string* error); // the text Append added, taken off the end; refused when the end is not it now
 bool AuthorSession_TableChanged(AuthorSession* session); // true once for each save seen since the last call (never blocks)
 
 // Transport (the sync player's row and the music move together)
@@ -81,3 +86,8 @@ std::string AuthorSession_OverlayTrackAt(const AuthorSession& session, vec2 poin
 std::vector<std::string> AuthorSession_ListedTracks(const AuthorSession& session); // the overlay's order: the table's, then
                                                                                   // show tracks it lacks; narrowed by the filter
 bool AuthorSession_WriteOut(const std::string& folder, std::string* error); // the tracks the show plays, as track files and a generated pair
+
+// Messages in the window: a path that leads a "file:line: reason" or "file: reason" loses its folders
+// (standard error keeps the whole text), and a long message wraps at spaces to lines of columns.
+std::string AuthorSession_ShortPaths(const std::string& text);
+std::vector<std::string> AuthorSession_Wrap(const std::string& text, int columns);

@@ -4,16 +4,32 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <set>
+
+static void _FileWatch_Name(FileWatch* watch, const std::string& name, const std::string& path)
+{
+    size_t slash = name.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    int folderWatch = inotify_add_watch(watch->descriptor, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+    if (folderWatch >= 0) watch->files[{folderWatch, name.substr(slash == std::string::npos ? 0 : slash + 1)}] = path;
+}
+
+// The path's own name, and the file it leads to through symbolic links (a save there changes what
+// the path reads; a link pointed elsewhere is a save of the path's own name, and moves this watch).
+static void _FileWatch_Follow(FileWatch* watch, const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved != nullptr && path != resolved) _FileWatch_Name(watch, resolved, path);
+    free(resolved);
+}
 
 void FileWatch_Add(FileWatch* watch, const std::string& path)
 {
     if (watch->descriptor < 0) watch->descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch->descriptor < 0) return;
-    size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int folderWatch = inotify_add_watch(watch->descriptor, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
-    if (folderWatch >= 0) watch->files[{folderWatch, path.substr(slash == std::string::npos ? 0 : slash + 1)}] = path;
+    _FileWatch_Name(watch, path, path);
+    _FileWatch_Follow(watch, path);
 }
 
 std::vector<std::string> FileWatch_Saved(FileWatch* watch)
@@ -30,5 +46,6 @@ std::vector<std::string> FileWatch_Saved(FileWatch* watch)
             at += sizeof(inotify_event) + event->len;
         }
     }
+    for (const std::string& path : saved) _FileWatch_Follow(watch, path);
     return std::vector<std::string>(saved.begin(), saved.end());
 }

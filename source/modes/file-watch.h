@@ -1,5 +1,6 @@
 // file-watch: which of a set of files were saved since the last look, through inotify on their
-// folders (a save by rename replaces the file, and with it any watch on the file itself).
+// folders (a save by rename replaces the file, and with it any watch on the file itself). A path
+// through a symbolic link is watched where the link leads as well.
 #pragma once
 #include <map>
 #include <string>

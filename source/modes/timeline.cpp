@@ -52,16 +52,27 @@ double Timeline_Row(const Timeline& timeline, double currentRow, float x)
     return currentRow + (x - SCREEN_WIDTH / 2) / _Timeline_RowWidth(timeline);
 }
 
+// The values drawn from the strip's foot to its top: the track's range, or one unit centred on the
+// value of a track whose keys are all alike (drawn at the middle).
+static void _Timeline_Span(const Timeline& timeline, float* low, float* span)
+{
+    bool flat = timeline.high <= timeline.low;
+    *span = flat ? 1.0f : timeline.high - timeline.low;
+    *low = flat ? timeline.low - 0.5f : timeline.low;
+}
+
 float Timeline_Y(const Timeline& timeline, float value)
 {
-    if (timeline.high <= timeline.low) return (TIMELINE_VALUE_BOTTOM + TIMELINE_VALUE_TOP) / 2;
-    return TIMELINE_VALUE_BOTTOM + (value - timeline.low) / (timeline.high - timeline.low) * (TIMELINE_VALUE_TOP - TIMELINE_VALUE_BOTTOM);
+    float low = 0.0f, span = 1.0f;
+    _Timeline_Span(timeline, &low, &span);
+    return TIMELINE_VALUE_BOTTOM + (value - low) / span * (TIMELINE_VALUE_TOP - TIMELINE_VALUE_BOTTOM);
 }
 
 float Timeline_Value(const Timeline& timeline, float y)
 {
-    float span = timeline.high > timeline.low ? timeline.high - timeline.low : 1.0f;
-    return timeline.low + (y - TIMELINE_VALUE_BOTTOM) / (TIMELINE_VALUE_TOP - TIMELINE_VALUE_BOTTOM) * span;
+    float low = 0.0f, span = 1.0f;
+    _Timeline_Span(timeline, &low, &span);
+    return low + (y - TIMELINE_VALUE_BOTTOM) / (TIMELINE_VALUE_TOP - TIMELINE_VALUE_BOTTOM) * span;
 }
 
 bool Timeline_Contains(const Timeline& timeline, vec2 point) { return timeline.visible && point.y >= 0 && point.y <= TIMELINE_HEIGHT; }

@@ -6,7 +6,7 @@
 // the whole width; the current row is at x 320 and the strip spans spanRows rows (64 at first, 8 to
 // 1024 with zoom), so a row is 640 / spanRows units wide. A track's values run from its lowest key
 // (y TIMELINE_VALUE_BOTTOM) to its highest (y TIMELINE_VALUE_TOP); a track whose keys are all alike
-// is drawn at the middle of that range.
+// is drawn at the middle, with one unit of value spanning the strip (the pointer reads heights the same way).
 #pragma once
 #include <set>
 #include <string>

@@ -114,7 +114,7 @@ static EditResult _Editor_Commit(TrackEditor* editor, AuthorSession* session, co
 {
     const TrackText* track = AuthorSession_FindTrack(*session, editor->selected);
     if (_Editor_SameKeys(track->keys, keys)) return {true, ""}; // nothing changed: no save, no undo step
-    TrackEdit edit = {editor->selected, track->keys, keys, {}, {}};
+    TrackEdit edit = {editor->selected, "", track->keys, keys, {}, {}};
     std::string error;
     if (!AuthorSession_ReplaceKeys(session, edit.track, edit.after, {}, &edit.beforeLines, &error)) return _Editor_Refused(error);
     editor->done.push_back(edit);
@@ -219,7 +219,8 @@ EditResult TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, in
 
 void TrackEditor_SelectKeys(TrackEditor* editor, const std::set<int>& rows) { editor->keyRows = rows; }
 
-EditResult TrackEditor_Copy(TrackEditor* editor, const AuthorSession& session, int row, int fromRow, int toRow)
+// The copy keeps its rows counted from the block's first row: the first selected key, or the loop's start.
+EditResult TrackEditor_Copy(TrackEditor* editor, const AuthorSession& session, int fromRow, int toRow)
 {
     std::string why;
     const TrackText* track = _Editor_Track(*editor, session, &why);
@@ -227,11 +228,12 @@ EditResult TrackEditor_Copy(TrackEditor* editor, const AuthorSession& session, i
     bool range = editor->keyRows.empty();
     if (range && toRow <= fromRow)
         return _Editor_Refused("nothing to copy: select keys (a click, Shift+click or a box) or set a loop range with [ and ]");
+    int first = range ? fromRow : *editor->keyRows.begin();
     std::vector<track_key> copied;
     for (track_key key : track->keys) {
         bool taken = range ? key.row >= fromRow && key.row < toRow : editor->keyRows.count(key.row) > 0;
         if (!taken) continue;
-        key.row -= row;
+        key.row -= first;
         copied.push_back(key);
     }
     if (copied.empty()) return _Editor_Refused("no keys of " + editor->selected + " to copy there");
@@ -249,7 +251,6 @@ EditResult TrackEditor_Paste(TrackEditor* editor, AuthorSession* session, int ro
     std::vector<track_key> pasted;
     for (track_key key : editor->copied) {
         key.row += row;
-        if (key.row < 0) continue; // a key copied before the copy's row cannot go before row 0
         rows.insert(key.row);
         pasted.push_back(key);
     }
@@ -264,11 +265,24 @@ EditResult TrackEditor_Paste(TrackEditor* editor, AuthorSession* session, int ro
 
 EditResult TrackEditor_NewTrack(TrackEditor* editor, AuthorSession* session, const std::string& name)
 {
+    TrackEdit edit;
+    edit.track = name;
     std::string error;
-    if (!AuthorSession_AddTrack(session, name, &error)) return _Editor_Refused(error);
+    if (!AuthorSession_AddTrack(session, name, &edit.addedTrack, &error)) return _Editor_Refused(error);
+    editor->done.push_back(edit);
+    editor->undone.clear();
     editor->selected = name;
     editor->keyRows.clear();
     return {true, "added the track " + name + " to the table (Enter sets its first key)"};
+}
+
+// A new track is taken back only while the table still ends with the text it added.
+static EditResult _Editor_ReplayNewTrack(AuthorSession* session, const TrackEdit& edit, bool backwards, const char* what)
+{
+    std::string error;
+    bool done = backwards ? AuthorSession_TakeBack(session, edit.addedTrack, &error) : AuthorSession_Append(session, edit.addedTrack, &error);
+    if (!done) return _Editor_Refused(std::string("cannot ") + what + " the new track " + edit.track + ": " + error);
+    return {true, std::string(what) + (backwards ? ": removed the new track " : ": added the track ") + edit.track};
 }
 
 // Undo and redo move an edit between the two lists. Only the rows the edit changed are put back, in
@@ -279,6 +293,14 @@ static EditResult _Editor_Replay(AuthorSession* session, std::vector<TrackEdit>*
 {
     if (from->empty()) return _Editor_Refused(std::string("nothing to ") + what);
     TrackEdit edit = from->back();
+    if (!edit.addedTrack.empty()) {
+        EditResult result = _Editor_ReplayNewTrack(session, edit, backwards, what);
+        if (result.done) {
+            from->pop_back();
+            to->push_back(edit);
+        }
+        return result;
+    }
     const std::vector<track_key>& goal = backwards ? edit.before : edit.after;
     const std::vector<track_key>& left = backwards ? edit.after : edit.before;
     const TrackText* track = AuthorSession_FindTrack(*session, edit.track);
@@ -312,17 +334,38 @@ EditResult TrackEditor_Redo(TrackEditor* editor, AuthorSession* session)
 // Dragging: the session's keys of the track move in place (the show reads them there), between the
 // neighbours of the dragged key, so the keys stay in order and their count stays.
 
-static TrackText* _Editor_MutableTrack(TrackEditor* editor, AuthorSession* session)
+// The dragged track with its keys as the table has them now. A table loaded during the drag (a save
+// from outside) becomes the drag's new start, so that the release saves over the table as it is;
+// null, with why, when the track or the dragged key is gone from it.
+static TrackText* _Editor_DragTrack(TrackEditor* editor, AuthorSession* session, std::string* why)
 {
-    return const_cast<TrackText*>(AuthorSession_FindTrack(*session, editor->selected));
+    TrackText* track = const_cast<TrackText*>(AuthorSession_FindTrack(*session, editor->dragTrack));
+    if (track == nullptr) {
+        *why = "the table has no track " + editor->dragTrack + " now";
+        return nullptr;
+    }
+    if (session->loads == editor->dragLoads) return track;
+    int index = _Editor_KeyIndex(track->keys, editor->dragFromRow);
+    if (index < 0) {
+        *why = "a save from outside removed the key of " + editor->dragTrack + " at row " + std::to_string(editor->dragFromRow);
+        return nullptr;
+    }
+    editor->dragStart = track->keys;
+    editor->dragKey = index;
+    editor->dragLoads = session->loads;
+    return track;
 }
 
 bool TrackEditor_DragStart(TrackEditor* editor, AuthorSession* session, int key, bool valueOnly)
 {
-    TrackText* track = _Editor_MutableTrack(editor, session);
+    TrackText* track = const_cast<TrackText*>(AuthorSession_FindTrack(*session, editor->selected));
     if (track == nullptr || key < 0 || key >= static_cast<int>(track->keys.size())) return false;
     editor->dragKey = key;
     editor->dragValueOnly = valueOnly;
+    editor->dragTrack = editor->selected;
+    editor->dragFromRow = editor->dragRow = track->keys[key].row;
+    editor->dragValue = track->keys[key].value;
+    editor->dragLoads = session->loads;
     editor->dragStart = track->keys;
     return true;
 }
@@ -352,21 +395,42 @@ static bool _Editor_DragsGroup(const TrackEditor& editor)
     return !editor.dragValueOnly && editor.keyRows.size() > 1 && editor.keyRows.count(editor.dragStart[editor.dragKey].row) > 0;
 }
 
-void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, float value)
+// The track's keys as dragStart with the drag's latest move made.
+static void _Editor_Move(TrackEditor* editor, TrackText* track)
 {
-    TrackText* track = _Editor_MutableTrack(editor, session);
-    if (editor->dragKey < 0 || track == nullptr || track->keys.size() != editor->dragStart.size()) return;
-    if (_Editor_DragsGroup(*editor)) return _Editor_DragGroup(editor, track, row);
+    track->keys = editor->dragStart;
+    if (_Editor_DragsGroup(*editor)) return _Editor_DragGroup(editor, track, editor->dragRow);
     track_key& key = track->keys[editor->dragKey];
     if (editor->dragValueOnly) {
         const float limit = 1e30f; // far inside what a float holds: the table reads back every such value
+        float value = editor->dragValue;
         float clamped = std::max(-limit, std::min(limit, std::isfinite(value) ? value : key.value));
         key.value = roundf(clamped * 1000.0f) / 1000.0f;
         return;
     }
     int lowest = editor->dragKey > 0 ? track->keys[editor->dragKey - 1].row + 1 : 0;
     int highest = editor->dragKey + 1 < static_cast<int>(track->keys.size()) ? track->keys[editor->dragKey + 1].row - 1 : INT_MAX;
-    key.row = std::max(lowest, std::min(highest, row));
+    key.row = std::max(lowest, std::min(highest, editor->dragRow));
+}
+
+void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, float value)
+{
+    if (editor->dragKey < 0) return;
+    std::string why;
+    TrackText* track = _Editor_DragTrack(editor, session, &why);
+    if (track == nullptr) return; // the release tells why
+    editor->dragRow = row;
+    editor->dragValue = value;
+    _Editor_Move(editor, track);
+}
+
+bool TrackEditor_CancelDrag(TrackEditor* editor, AuthorSession* session)
+{
+    if (editor->dragKey < 0) return false;
+    TrackText* track = const_cast<TrackText*>(AuthorSession_FindTrack(*session, editor->dragTrack));
+    if (track != nullptr && session->loads == editor->dragLoads) track->keys = editor->dragStart;
+    editor->dragKey = -1;
+    return true;
 }
 
 // A click on a key selects it alone; with Shift it joins the selection or leaves it.
@@ -380,11 +444,14 @@ static EditResult _Editor_Click(TrackEditor* editor, int row)
 
 EditResult TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session)
 {
-    TrackText* track = _Editor_MutableTrack(editor, session);
-    if (editor->dragKey < 0 || track == nullptr || track->keys.size() != editor->dragStart.size()) {
+    if (editor->dragKey < 0) return {true, ""};
+    std::string why;
+    TrackText* track = _Editor_DragTrack(editor, session, &why);
+    if (track == nullptr) {
         editor->dragKey = -1;
-        return {true, ""};
+        return _Editor_Refused("the drag saved nothing: " + why);
     }
+    _Editor_Move(editor, track);
     std::vector<track_key> moved = track->keys;
     track->keys = editor->dragStart; // the table's text still says these; the edit saves the moved ones
     track_key key = moved[editor->dragKey];

@@ -16,6 +16,7 @@
 
 struct TrackEdit {
     std::string track;
+    std::string addedTrack; // a new track: the text it added at the table's end ("" for an edit of keys)
     std::vector<track_key> before, after;
     std::map<int, std::string> beforeLines, afterLines; // by row: the exact lines each side had
 };
@@ -37,11 +38,16 @@ struct TrackEditor {
     std::string typed;
     int typedRow = 0;                // where typing began: the row the typed value goes to
     std::vector<TrackEdit> done, undone;
-    int dragKey = -1;                // the key being dragged, -1 for none
+    int dragKey = -1;                // the index in dragStart of the key being dragged, -1 for none
     bool dragValueOnly = false;
-    std::vector<track_key> dragStart;
+    std::string dragTrack;           // the track it belongs to
+    int dragFromRow = 0;             // the row it was pressed at
+    int dragLoads = 0;               // the session's loads when dragStart was taken
+    std::vector<track_key> dragStart; // the track's keys, unmoved
+    int dragRow = 0;                 // where the pointer took it last
+    float dragValue = 0.0f;
     std::set<int> keyRows;           // the rows of the selected keys of the selected track
-    std::vector<track_key> copied;   // rows counted from the row they were copied at
+    std::vector<track_key> copied;   // rows counted from the copied block's first row
 };
 
 // Selection
@@ -54,9 +60,9 @@ bool TrackEditor_Type(TrackEditor* editor, int key); // a typed character the pr
 // Several keys: a click selects a key, Shift+click adds or takes it away, a box selects the keys in it.
 // Delete and i act on the selected keys where there are any (else on the key at the row); a drag of a
 // selected key moves them all. Copy takes the selected keys (or, with none, those of the loop range
-// from to to), as rows from the current row; paste puts them at the current row over what is there.
+// from to to); paste puts the copied block's first row at the current row, over what is there.
 void TrackEditor_SelectKeys(TrackEditor* editor, const std::set<int>& rows);
-EditResult TrackEditor_Copy(TrackEditor* editor, const AuthorSession& session, int row, int fromRow, int toRow);
+EditResult TrackEditor_Copy(TrackEditor* editor, const AuthorSession& session, int fromRow, int toRow);
 EditResult TrackEditor_Paste(TrackEditor* editor, AuthorSession* session, int row);
 
 // Edits at a row
@@ -69,8 +75,11 @@ EditResult TrackEditor_Redo(TrackEditor* editor, AuthorSession* session);
 
 // Dragging a key: in time (its value kept), or with valueOnly in value (finite, in steps of 0.001);
 // rows stay at 0 or after, between the key's neighbours (a selection moves as one, between the keys
-// around it). The show follows every move; the release is one edit, and a release where the key
-// started is a click, which selects it (with valueOnly, adds it to the selection or takes it away).
+// around it). The show follows every move; the release is one edit over the track as it is then (a
+// save from outside during the drag stays, and the undo step holds only the moved keys), and a
+// release where the key started is a click, which selects it (with valueOnly, adds it to the
+// selection or takes it away). A cancelled drag puts the keys back where they were.
 bool TrackEditor_DragStart(TrackEditor* editor, AuthorSession* session, int key, bool valueOnly);
 void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, float value);
 EditResult TrackEditor_DragEnd(TrackEditor* editor, AuthorSession* session);
+bool TrackEditor_CancelDrag(TrackEditor* editor, AuthorSession* session); // false when no drag was under way

@@ -16,9 +16,6 @@
 
 static const char* const SOURCE_PATH = "source/pc/pc-music";
 
-// The latest Ogg music's OpenAL buffer (one music at a time).
-static ALuint latestBuffer = 0;
-
 // ---------------------------------------------------------------------------------------------
 // Silent clock: the position of a music played without an audio device.
 
@@ -134,8 +131,8 @@ static void SetALSourceToOrigo(Music* music)
     check_al_errors(SOURCE_PATH, __LINE__);
 }
 
-// Uploads the decoded stream to a new source; the answer is whether the source is valid.
-static bool _Music_UploadToSource(Music* music, const OggStream& stream)
+// Uploads decoded audio to a new buffer and source; the answer is whether the source is valid.
+static bool _Music_UploadToSource(Music* music, const void* pcm, int bytes, int channels, int sampleRate, const char* path)
 {
     ALuint buffer = 0, source = 0;
     alGenBuffers(1, &buffer);
@@ -144,17 +141,17 @@ static bool _Music_UploadToSource(Music* music, const OggStream& stream)
     check_al_errors(SOURCE_PATH, __LINE__);
     music->sourceId = source;
     Log_Info("PCM data buffered\n");
-    ALenum format = stream.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    alBufferData(buffer, format, stream.pcm, stream.decodedBytes, stream.sampleRate);
+    ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    alBufferData(buffer, format, pcm, bytes, sampleRate);
     ALenum refused = alGetError();
     if (refused != AL_NO_ERROR) {
         ALError_Report(SOURCE_PATH, __LINE__, refused);
-        fprintf(stderr, "ERROR: OpenAL refused the audio of %s (%d Hz)\n", stream.path.c_str(), stream.sampleRate);
+        fprintf(stderr, "ERROR: OpenAL refused the audio of %s (%d Hz)\n", path, sampleRate);
         alDeleteSources(1, &source);
         alDeleteBuffers(1, &buffer);
         return false;
     }
-    latestBuffer = buffer;
+    music->bufferId = buffer;
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     check_al_errors(SOURCE_PATH, __LINE__);
     bool valid = VerifyALSource(source);
@@ -174,7 +171,7 @@ static bool LoadFileNonStreaming(const char* path, Music* music)
     bool loaded = stream.decodedBytes > 0;
     double seconds = static_cast<double>(OggStream_DecodedFrames(&stream)) / stream.sampleRate;
     if (loaded && audible) {
-        loaded = _Music_UploadToSource(music, stream);
+        loaded = _Music_UploadToSource(music, stream.pcm, stream.decodedBytes, stream.channels, stream.sampleRate, path);
         _SilentClock_Reset(&music->silent, seconds, stream.sampleRate);
     } else if (loaded) {
         _SilentClock_Start(&music->silent, seconds, stream.sampleRate);
@@ -218,35 +215,43 @@ Music* Music_LoadWav(const char* path)
     return music;
 }
 
-// The new audio is loaded beside the old one, which goes only once the new one is in: a file that
-// does not load leaves the music as it was. (A WAV music's old sound is left to the sound module.)
-bool Music_Reload(Music* music)
+// A new record with its own buffer and source (or a silent clock without a device): it touches no
+// other music, so it may be made on a thread of its own while the show plays.
+Music* Music_FromSamples(const char* path, MusicSamples* samples)
 {
-    std::string path = music->path;
-    ALuint oldBuffer = latestBuffer;
-    Music* fresh = music->type == 1 ? Music_LoadWav(path.c_str()) : Music_LoadOgg(path.c_str());
-    if (fresh == nullptr) return false;
-    bool looping = music->looping;
-    Music_Stop(music);
-    if (music->type == 0 && !music->silent.active) {
-        alDeleteSources(1, &music->sourceId);
-        alDeleteBuffers(1, &oldBuffer);
-        check_al_errors(SOURCE_PATH, __LINE__);
+    size_t bytes = samples->frames * static_cast<size_t>(samples->channels) * 2;
+    if (bytes == 0 || bytes > INT32_MAX || (samples->channels != 1 && samples->channels != 2) || samples->sampleRate <= 0) {
+        fprintf(stderr, "ERROR: %s: no audio that can be played\n", path);
+        Music_FreeSamples(samples);
+        return nullptr;
     }
-    *music = *fresh;
-    delete fresh;
-    Music_SetLooping(music, looping);
-    return true;
+    Music* music = new Music();
+    Music_Init(music);
+    snprintf(music->path, sizeof(music->path), "%s", path);
+    double seconds = static_cast<double>(samples->frames) / samples->sampleRate;
+    bool loaded = true;
+    if (vrel_HasAudioContext()) {
+        loaded = _Music_UploadToSource(music, samples->data, static_cast<int>(bytes), samples->channels, samples->sampleRate, path);
+        _SilentClock_Reset(&music->silent, seconds, samples->sampleRate);
+    } else {
+        _SilentClock_Start(&music->silent, seconds, samples->sampleRate);
+    }
+    Music_FreeSamples(samples);
+    if (loaded) return music;
+    delete music;
+    return nullptr;
 }
 
 void Music_Init(Music* music) { music->looping = false; }
 
+// A WAV music's source is its sound's, which the sound module keeps.
 void Music_DeleteData(Music* music)
 {
     if (music->silent.active) return;
+    if (music->type == 1) return Music_Stop(music);
     alDeleteSources(1, &music->sourceId);
     check_al_errors(SOURCE_PATH, __LINE__);
-    alDeleteBuffers(1, &latestBuffer);
+    alDeleteBuffers(1, &music->bufferId);
     check_al_errors(SOURCE_PATH, __LINE__);
 }
 

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -363,6 +364,17 @@ void Platform_SetWindowTitle(const char* title)
     windowTitle = title != nullptr ? title : "";
 #ifndef __EMSCRIPTEN__ // a page's title is its own
     if (windowOpen) glutSetWindowTitle(_Platform_WindowTitle().c_str());
+#endif
+}
+
+int Platform_DecodeThreads()
+{
+#ifdef __EMSCRIPTEN__
+    return 1; // the page runs on one thread
+#else
+    const unsigned MOST = 8;
+    unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(cores == 0 ? 1 : cores < MOST ? cores : MOST);
 #endif
 }
 

@@ -303,15 +303,13 @@ Music* Music_LoadWav(const char* path)
     return music;
 }
 
-bool Music_Reload(Music* music)
+Music* Music_FromSamples(const char* path, MusicSamples* samples)
 {
-    std::string path = music->path;
-    Music* fresh = music->type == 1 ? Music_LoadWav(path.c_str()) : Music_LoadOgg(path.c_str());
-    if (fresh == nullptr) return false;
-    Music_DeleteData(music);
-    *music = *fresh;
-    delete fresh;
-    return true;
+    Music* music = _WebMusic_New(path, 1, samples->channels, samples->sampleRate, static_cast<double>(samples->frames), nullptr,
+                                 samples->data);
+    web_music_decoded(static_cast<int>(music->sourceId), samples->data, static_cast<double>(samples->frames), 1.0, 1);
+    *samples = {}; // the music's now
+    return music;
 }
 
 void Music_Init(Music* music) { music->looping = false; }

@@ -80,6 +80,14 @@ std::string ShellFindWindow(const std::string& title)
            "xdotool windowmove $window 0 0; sleep 0.3; ";
 }
 
+std::string ShellEndAuthor(const std::string& process)
+{
+    // A third Escape when the first only widened a narrowed track list.
+    std::string running = "kill -0 $" + process + " 2>/dev/null && ";
+    return "xdotool key --window $window Escape; sleep 0.2; xdotool key --window $window Escape; sleep 0.5; " + running +
+           "xdotool key --window $window Escape; wait $" + process + "; ";
+}
+
 std::string ShellWindowShot(const std::string& path) { return "import -window $window '" + path + "'; "; }
 
 void AnswerPromptsWithEndOfInput() { (void)!freopen("/dev/null", "r", stdin); }

@@ -20,6 +20,7 @@ std::string ScratchDir();                                              // one di
 bool RunShell(const std::string& command);                             // true when the command exits 0
 // Shell pieces for scripts that drive a program's window: the first sets $window to the GLUT window
 // (waiting for it) and moves it to the screen's corner, the second saves what the window shows.
+std::string ShellEndAuthor(const std::string& process); // Escape until author mode ends (it asks once), then waits for $process
 std::string ShellFindWindow(const std::string& title = "Press 2 to write sync tracks"); // $window: the window whose title matches (a regex); author mode's by default
 std::string ShellWindowShot(const std::string& path);
 // ffprobe's word on a video: each stream's codec_name, codec_type and nb_read_frames, then the duration.
