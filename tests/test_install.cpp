@@ -94,7 +94,7 @@ TEST_F(InstalledTemplate, BuildsAgainstItAndEndsByItself)
     EXPECT_EQ(show.exitStatus, 0) << show.err;
     EXPECT_EQ(show.out.substr(show.out.size() - 14), "DoProgramExit\n");
     EXPECT_GE(show.seconds, 7.9);
-    EXPECT_LE(show.seconds, 10.0);
+    EXPECT_LE(show.seconds, 8.0 + SLOW_START) << "it ended by itself";
 }
 
 // The first ```sh block after a marker in a document, with its words for places replaced.

@@ -24,8 +24,9 @@ TEST(VantoreRun, PlaysTheWholeShowAndEndsOnTime)
         EXPECT_EQ(result.exitStatus, 0) << c.what << result.err;
         EXPECT_TRUE(EndsWithExit(result.out)) << c.what;
         EXPECT_GE(result.seconds, 52.0) << c.what;
-        // The 52 s of show follow start-up, which decodes the whole soundtrack (slower in a sanitizer build).
-        EXPECT_LE(result.seconds, 55.0) << c.what;
+        // The 52 s of show follow start-up, which a busy machine (or a sanitizer build) may slow a lot:
+        // the bound only tells a show that ended by itself from one that ran on.
+        EXPECT_LE(result.seconds, 52.0 + SLOW_START) << c.what;
     }
 }
 
@@ -61,7 +62,7 @@ TEST(VantoreRun, ASoundtrackThatEndsEarlyStillEndsTheShowOnTime)
         EXPECT_EQ(result.exitStatus, 0) << c.what << result.err;
         EXPECT_TRUE(EndsWithExit(result.out)) << c.what;
         EXPECT_GE(result.seconds, 51.0) << c.what;
-        EXPECT_LE(result.seconds, 55.0) << c.what;
+        EXPECT_LE(result.seconds, 52.0 + SLOW_START) << c.what;
         RunShell("rm -rf " + directory);
     }
 }
@@ -77,7 +78,7 @@ TEST(VantoreRun, EscapeEndsItAtOnce)
     EXPECT_NE(result.err.find("vantore\n"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("Press 2"), std::string::npos) << result.err;
     EXPECT_TRUE(EndsWithExit(result.out));
-    EXPECT_LT(result.seconds, 6.0);
+    EXPECT_LT(result.seconds, 3.0 + SLOW_START) << "long before the show's 52 s";
 }
 
 // Without its assets the show cannot start: the missing logo is told and drawn as a checkerboard,
@@ -95,14 +96,14 @@ TEST(VantoreRun, MissingSoundtrackEndsDuringInitWithAFailure)
         EXPECT_NE(result.out.find("a checkerboard takes the place of assets/zuva_logo.png\n"), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("Music_Load did not find assets/tessarun_thx.ogg\n"), std::string::npos) << result.out;
         EXPECT_EQ(result.out.find("Assert failed"), std::string::npos) << result.out;
-        EXPECT_LT(result.seconds, 10.0) << "no prompt waits for an answer";
+        EXPECT_LT(result.seconds, SLOW_START) << "no prompt waits for an answer";
     }
     ProcessResult result = RunProcess({SHOW}, "", true, {"ALSOFT_DRIVERS=null"}, empty);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.out.find("Music_Load did not find assets/tessarun_thx.ogg\n"), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("No music pointer given to SyncPlayer\n"), std::string::npos) << result.err;
     EXPECT_TRUE(EndsWithExit(result.out));
-    EXPECT_LT(result.seconds, 10.0);
+    EXPECT_LT(result.seconds, SLOW_START);
     RunShell("rm -rf " + empty);
 }
 

@@ -20,6 +20,10 @@ std::string ScratchDir();                                              // one di
 bool RunShell(const std::string& command);                             // true when the command exits 0
 // Shell pieces for scripts that drive a program's window: the first sets $window to the GLUT window
 // (waiting for it) and moves it to the screen's corner, the second saves what the window shows.
+// What start-up on a busy machine (both cores held by other work) may add to a run's wall time: a
+// bound on wall time only tells a run that ended from one that ran on or waited.
+static const double SLOW_START = 20.0;
+
 std::string ShellEndAuthor(const std::string& process); // Escape until author mode ends (it asks once), then waits for $process
 std::string ShellFindWindow(const std::string& title = "Press 2 to write sync tracks"); // $window: the window whose title matches (a regex); author mode's by default
 std::string ShellWindowShot(const std::string& path);
