@@ -288,36 +288,36 @@ static EditResult _Editor_ReplayNewTrack(AuthorSession* session, const TrackEdit
 // Undo and redo move an edit between the two lists. Only the rows the edit changed are put back, in
 // the track as it is now, and only while they still hold what the edit left there; the side put
 // back is saved with its own lines, and the lines of the side it leaves are taken.
+static EditResult _Editor_ReplayKeys(AuthorSession* session, TrackEdit* edit, bool backwards, const char* what)
+{
+    const std::vector<track_key>& goal = backwards ? edit->before : edit->after;
+    const std::vector<track_key>& left = backwards ? edit->after : edit->before;
+    const TrackText* track = AuthorSession_FindTrack(*session, edit->track);
+    if (track == nullptr) return _Editor_Refused(std::string("cannot ") + what + ": the table has no track " + edit->track + " now");
+    std::set<int> rows = _Editor_ChangedRows(edit->before, edit->after);
+    if (!_Editor_SameKeys(_Editor_KeysAt(track->keys, rows, true), _Editor_KeysAt(left, rows, true)))
+        return _Editor_Refused(std::string("cannot ") + what + " on " + edit->track + ": its keys there have changed since");
+    std::vector<track_key> keys = _Editor_KeysAt(track->keys, rows, false);
+    for (const track_key& key : _Editor_KeysAt(goal, rows, true)) keys.push_back(key);
+    std::sort(keys.begin(), keys.end(), [](const track_key& a, const track_key& b) { return a.row < b.row; });
+    const std::map<int, std::string>& lines = backwards ? edit->beforeLines : edit->afterLines;
+    std::map<int, std::string>* taken = backwards ? &edit->afterLines : &edit->beforeLines;
+    std::string error;
+    if (!AuthorSession_ReplaceKeys(session, edit->track, keys, lines, taken, &error)) return _Editor_Refused(error);
+    return {true, std::string(what) + " on " + edit->track};
+}
+
 static EditResult _Editor_Replay(AuthorSession* session, std::vector<TrackEdit>* from, std::vector<TrackEdit>* to, bool backwards,
                                  const char* what)
 {
     if (from->empty()) return _Editor_Refused(std::string("nothing to ") + what);
     TrackEdit edit = from->back();
-    if (!edit.addedTrack.empty()) {
-        EditResult result = _Editor_ReplayNewTrack(session, edit, backwards, what);
-        if (result.done) {
-            from->pop_back();
-            to->push_back(edit);
-        }
-        return result;
-    }
-    const std::vector<track_key>& goal = backwards ? edit.before : edit.after;
-    const std::vector<track_key>& left = backwards ? edit.after : edit.before;
-    const TrackText* track = AuthorSession_FindTrack(*session, edit.track);
-    if (track == nullptr) return _Editor_Refused(std::string("cannot ") + what + ": the table has no track " + edit.track + " now");
-    std::set<int> rows = _Editor_ChangedRows(edit.before, edit.after);
-    if (!_Editor_SameKeys(_Editor_KeysAt(track->keys, rows, true), _Editor_KeysAt(left, rows, true)))
-        return _Editor_Refused(std::string("cannot ") + what + " on " + edit.track + ": its keys there have changed since");
-    std::vector<track_key> keys = _Editor_KeysAt(track->keys, rows, false);
-    for (const track_key& key : _Editor_KeysAt(goal, rows, true)) keys.push_back(key);
-    std::sort(keys.begin(), keys.end(), [](const track_key& a, const track_key& b) { return a.row < b.row; });
-    const std::map<int, std::string>& lines = backwards ? edit.beforeLines : edit.afterLines;
-    std::map<int, std::string>* taken = backwards ? &edit.afterLines : &edit.beforeLines;
-    std::string error;
-    if (!AuthorSession_ReplaceKeys(session, edit.track, keys, lines, taken, &error)) return _Editor_Refused(error);
+    EditResult result = edit.addedTrack.empty() ? _Editor_ReplayKeys(session, &edit, backwards, what)
+                                                : _Editor_ReplayNewTrack(session, edit, backwards, what);
+    if (!result.done) return result;
     from->pop_back();
     to->push_back(edit);
-    return {true, std::string(what) + " on " + edit.track};
+    return result;
 }
 
 EditResult TrackEditor_Undo(TrackEditor* editor, AuthorSession* session)
@@ -334,12 +334,17 @@ EditResult TrackEditor_Redo(TrackEditor* editor, AuthorSession* session)
 // Dragging: the session's keys of the track move in place (the show reads them there), between the
 // neighbours of the dragged key, so the keys stay in order and their count stays.
 
+static TrackText* _Editor_MutableTrack(AuthorSession* session, const std::string& name)
+{
+    return const_cast<TrackText*>(AuthorSession_FindTrack(*session, name));
+}
+
 // The dragged track with its keys as the table has them now. A table loaded during the drag (a save
 // from outside) becomes the drag's new start, so that the release saves over the table as it is;
 // null, with why, when the track or the dragged key is gone from it.
 static TrackText* _Editor_DragTrack(TrackEditor* editor, AuthorSession* session, std::string* why)
 {
-    TrackText* track = const_cast<TrackText*>(AuthorSession_FindTrack(*session, editor->dragTrack));
+    TrackText* track = _Editor_MutableTrack(session, editor->dragTrack);
     if (track == nullptr) {
         *why = "the table has no track " + editor->dragTrack + " now";
         return nullptr;
@@ -358,7 +363,7 @@ static TrackText* _Editor_DragTrack(TrackEditor* editor, AuthorSession* session,
 
 bool TrackEditor_DragStart(TrackEditor* editor, AuthorSession* session, int key, bool valueOnly)
 {
-    TrackText* track = const_cast<TrackText*>(AuthorSession_FindTrack(*session, editor->selected));
+    TrackText* track = _Editor_MutableTrack(session, editor->selected);
     if (track == nullptr || key < 0 || key >= static_cast<int>(track->keys.size())) return false;
     editor->dragKey = key;
     editor->dragValueOnly = valueOnly;
@@ -427,7 +432,7 @@ void TrackEditor_DragTo(TrackEditor* editor, AuthorSession* session, int row, fl
 bool TrackEditor_CancelDrag(TrackEditor* editor, AuthorSession* session)
 {
     if (editor->dragKey < 0) return false;
-    TrackText* track = const_cast<TrackText*>(AuthorSession_FindTrack(*session, editor->dragTrack));
+    TrackText* track = _Editor_MutableTrack(session, editor->dragTrack);
     if (track != nullptr && session->loads == editor->dragLoads) track->keys = editor->dragStart;
     editor->dragKey = -1;
     return true;

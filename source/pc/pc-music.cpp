@@ -134,6 +134,7 @@ static void SetALSourceToOrigo(Music* music)
 // Uploads decoded audio to a new buffer and source; the answer is whether the source is valid.
 static bool _Music_UploadToSource(Music* music, const void* pcm, int bytes, int channels, int sampleRate, const char* path)
 {
+    alGetError(); // discard errors left by earlier calls
     ALuint buffer = 0, source = 0;
     alGenBuffers(1, &buffer);
     check_al_errors(SOURCE_PATH, __LINE__);
@@ -159,42 +160,27 @@ static bool _Music_UploadToSource(Music* music, const void* pcm, int bytes, int 
     return valid;
 }
 
-// The stream is decoded whole with sound or without: a stream that yields no audio is refused
-// either way, and without sound the silent clock runs for exactly the audio that decoded.
-static bool LoadFileNonStreaming(const char* path, Music* music)
-{
-    bool audible = vrel_HasAudioContext();
-    if (audible) alGetError(); // discard errors left by earlier calls
-    OggStream stream;
-    if (!OggStream_Open(&stream, path)) return false;
-    OggStream_DecodeAll(&stream);
-    bool loaded = stream.decodedBytes > 0;
-    double seconds = static_cast<double>(OggStream_DecodedFrames(&stream)) / stream.sampleRate;
-    if (loaded && audible) {
-        loaded = _Music_UploadToSource(music, stream.pcm, stream.decodedBytes, stream.channels, stream.sampleRate, path);
-        _SilentClock_Reset(&music->silent, seconds, stream.sampleRate);
-    } else if (loaded) {
-        _SilentClock_Start(&music->silent, seconds, stream.sampleRate);
-    }
-    OggStream_Close(&stream);
-    if (!loaded) Log_Error("Music_Load failed to decode the stream\n");
-    return loaded;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Public functions
 
+// The stream is decoded whole with sound or without: a stream that yields no audio is refused
+// either way, and without sound the silent clock runs for exactly the audio that decoded.
 Music* Music_LoadOgg(const char* path)
 {
     Log_InfoF("Loading music from %s\n", path);
-    Music* music = new Music();
-    Music_Init(music);
-    if (!LoadFileNonStreaming(path, music)) {
-        delete music;
-        return nullptr;
+    OggStream stream;
+    if (!OggStream_Open(&stream, path)) return nullptr;
+    OggStream_DecodeAll(&stream);
+    MusicSamples samples = {};
+    samples.channels = stream.channels;
+    samples.sampleRate = stream.sampleRate;
+    samples.data = OggStream_TakeSamples(&stream, &samples.frames);
+    OggStream_Close(&stream);
+    Music* music = samples.frames > 0 ? Music_FromSamples(path, &samples) : nullptr;
+    if (music == nullptr) {
+        Music_FreeSamples(&samples);
+        Log_Error("Music_Load failed to decode the stream\n");
     }
-    music->type = 0;
-    snprintf(music->path, sizeof(music->path), "%s", path);
     return music;
 }
 
