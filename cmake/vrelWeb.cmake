@@ -75,6 +75,10 @@ target_link_options(load-verdict PRIVATE -sNODERAWFS=1)
 add_executable(row-table tests/programs/row-table.cpp)
 target_link_libraries(row-table PRIVATE vrel)
 target_link_options(row-table PRIVATE -sNODERAWFS=1)
+# The drawing layer's checks, as a page that reports them and ends with the number that failed.
+add_executable(layer-check tests/programs/layer-check.cpp)
+target_link_libraries(layer-check PRIVATE vrel)
+vrel_add_web_show(layer-check "layer check")
 
 # The install: the framework and its decoders, with what find_package(vrel) needs under emscripten.
 set(VREL_WEB_DIR lib/vrel/web)

@@ -65,9 +65,7 @@ TEST_F(CaptureTest, FramesEqualTheRealTimeDrawingAtTheirRows)
         double row = 240.0 + index * 0.8; // frame 300 + index at 10 fps
         SyncPlayer_SetFractionalRow(row);
         demo.Draw();
-        glFinish();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, drawn.data());
+        Draw_ReadPixels(0, 0, 320, 240, GL_RGB, drawn.data()); // after what the layer still holds
         PNGFile* frame = nullptr;
         CaptureStdout([&] { frame = PNG_ReadFile(FramePath(folder, index).c_str()); });
         ASSERT_NE(frame, nullptr) << index;

@@ -2,13 +2,16 @@
 // shader's FILE:LINE and the last good program kept, tracks named after uniforms.
 #include <fstream>
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "capture.h"
 #include "gl-fixture.h"
 #include "process.h"
 #include "sync/track.h"
 #include "sync/vrel-syncplayer.h"
+#include "vrel/vrel-draw2d.h"
 #include "vrel/vrel-image.h"
 #include "vrel/vrel-post.h"
 #include "vrel/vrel-run.h"
@@ -232,4 +235,136 @@ TEST_F(ShaderTest, APassThatNeverBuiltShowsThePictureBeforeIt)
     Post_End(chain);
     EXPECT_TRUE(PixelNear(ReadPixel(320, 240), 255, 255, 255));
     EXPECT_TRUE(PixelNear(ReadPixel(200, 240), 0, 0, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a show's shader gets from the layer, checked by a program built for the PC and the browser.
+
+TEST(LayerChecks, PassOnThePC)
+{
+    ProcessResult result = RunProcess({LAYER_CHECK});
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("0 failed"), std::string::npos) << result.out;
+    const std::string said = "shader typed: uniform tint is a vec3, and Shader_SetFloat gives a float: the value is not set";
+    size_t first = result.err.find(said);
+    EXPECT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(said, first + 1), std::string::npos) << "said once\n" << result.err;
+}
+
+// A shader's file as editors write it: its own #version line, a byte-order mark; an empty file is
+// named; a shader that never built draws with the default shader, as the header says.
+TEST_F(ShaderTest, FilesAsEditorsWriteThemAndOnesThatNeverBuilt)
+{
+    const std::string body = "out vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+    for (const std::string& text : {"#version 330 core\n" + body, "\xEF\xBB\xBF" + body, "\xEF\xBB\xBF#version 300 es\n" + body}) {
+        Shader* shader = nullptr;
+        std::string err = CaptureStderr([&] { shader = Shader_Load("edited", nullptr, Write("edited.frag", text).c_str()); });
+        ASSERT_TRUE(Shader_IsGood(shader)) << err;
+        Draw_UseShader(shader);
+        Quad(0, 0, 100, 100);
+        EXPECT_TRUE(PixelNear(ReadPixel(50, 50), 0, 255, 0));
+    }
+    std::string empty = Write("empty.frag", "\n");
+    Shader* never = nullptr;
+    std::string err = CaptureStderr([&] { never = Shader_Load("empty", nullptr, empty.c_str()); });
+    EXPECT_EQ(Shader_GetError(never), empty + ": the shader is empty");
+    Draw_UseShader(never);
+    Draw_Color3f(1, 0, 0);
+    Quad(0, 0, 100, 100);
+    EXPECT_TRUE(PixelNear(ReadPixel(50, 50), 255, 0, 0)) << "drawn with the default shader";
+}
+
+// Pictures, sprites and text of one texture go in one batch, whatever state they set and unset
+// around each quad; what is drawn after them untextured stays untextured.
+TEST_F(ShaderTest, PicturesSpritesAndTextShareABatch)
+{
+    u8 white[4] = {255, 255, 255, 255};
+    Image* image = _Image_CreateRGBA(1, 1, white, GL_NEAREST, 0);
+    Draw_EndFrame();
+    for (int i = 0; i < 10000; ++i) Image_Draw2DAbsolute(image, static_cast<s16>(i % 600), static_cast<s16>(i % 400), static_cast<s16>(i % 600 + 4), static_cast<s16>(i % 400 + 4));
+    for (int line = 0; line < 20; ++line) DrawText(0, static_cast<s16>(440 - line * 10), "batched text", 0xFF0000FF);
+    Draw_Color3f(0, 0, 1);
+    Quad(620, 0, 640, 20);
+    Draw_EndFrame();
+    EXPECT_LE(Draw_CallsLastFrame(), 3) << "pictures, text, the rectangle";
+    EXPECT_TRUE(PixelNear(ReadPixel(630, 10), 0, 0, 255)) << "untextured after the pictures";
+}
+
+// Raw GL between the layer's draws: a vertex array description, culling, scissor and colour mask
+// left by the show do not reach the layer's next draw; the layer's own switches do.
+TEST_F(ShaderTest, RawGLLeftBehindDoesNotReachTheLayersDraws)
+{
+    Quad(0, 0, 10, 10);
+    Draw_Flush();
+    GLuint junk = 0;
+    glGenBuffers(1, &junk);
+    glBindBuffer(GL_ARRAY_BUFFER, junk);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    Draw_Color3f(1, 0, 0);
+    Draw_Begin(DrawQuads); // clockwise on screen: culled were culling on
+    Draw_Vertex2f(100, 100), Draw_Vertex2f(100, 200), Draw_Vertex2f(200, 200), Draw_Vertex2f(200, 100);
+    Draw_End();
+    EXPECT_TRUE(PixelNear(ReadPixel(150, 150), 255, 0, 0));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glDeleteBuffers(1, &junk);
+
+    Draw_SetCullFace(true);
+    Draw_Color3f(0, 1, 0);
+    Draw_Begin(DrawQuads);
+    Draw_Vertex2f(100, 100), Draw_Vertex2f(100, 200), Draw_Vertex2f(200, 200), Draw_Vertex2f(200, 100);
+    Draw_End();
+    Draw_SetCullFace(false);
+    Draw_SetScissor(true, 300, 0, 50, 480);
+    Draw_SetColourMask(false, true, true, true);
+    Draw_Color3f(1, 1, 1);
+    Quad(250, 100, 400, 200);
+    Draw_SetScissor(false, 0, 0, 0, 0);
+    Draw_SetColourMask(true, true, true, true);
+    EXPECT_TRUE(PixelNear(ReadPixel(150, 150), 255, 0, 0)) << "culled";
+    EXPECT_TRUE(PixelNear(ReadPixel(320, 150), 0, 255, 255)) << "within the scissor, red masked";
+    EXPECT_TRUE(PixelNear(ReadPixel(270, 150), 0, 0, 0)) << "outside the scissor";
+}
+
+// A target that follows the window, begun inside another target, has the window's size every time.
+TEST_F(ShaderTest, AWindowFollowingTargetInsideAnotherHasTheWindowsSize)
+{
+    RenderTarget* outer = Target_Create(64, 32, false);
+    RenderTarget* following = Target_CreateFollowingWindow(0.5f, false);
+    ASSERT_NE(following, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        Target_Begin(outer);
+        Target_Begin(following);
+        EXPECT_EQ(Target_GetWidth(following), 320);
+        EXPECT_EQ(Target_GetHeight(following), 240);
+        Target_End();
+        Target_End();
+        Target_Begin(following);
+        EXPECT_EQ(Target_GetWidth(following), 320);
+        Target_End();
+    }
+}
+
+TEST_F(ShaderTest, PostEndLeavesTheColourAsItWas)
+{
+    PostChain* chain = Post_Create(false);
+    Post_AddReadyPass(chain, "grade", "post");
+    Post_AddReadyPass(chain, "scanlines", "post");
+    Draw_Color4f(0.25f, 0.5f, 0.75f, 0.5f);
+    Post_Begin(chain);
+    WhiteSquare();
+    Draw_Color4f(0.25f, 0.5f, 0.75f, 0.5f);
+    Post_End(chain);
+    float colour[4];
+    Draw_GetColour(colour);
+    EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 0.5f}));
+    EXPECT_NE(Post_GetPassTarget(chain, 0), nullptr);
+    EXPECT_EQ(Post_GetPassTarget(chain, 1), nullptr) << "the last pass draws onto the screen";
+    std::string err = CaptureStderr([&] { EXPECT_EQ(Post_GetPassShader(chain, 3), nullptr); });
+    EXPECT_NE(err.find("the chain has no pass 3 (it has 2)"), std::string::npos) << err;
 }

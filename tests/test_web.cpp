@@ -191,6 +191,29 @@ TEST_F(WebShow, FullScreenKeepsTheGateAndKeysAndTapsDoWhatAVisitorExpects)
     EXPECT_NE(escaped.find(" 1\",\"notices\""), std::string::npos) << "still playing\n" << escaped;
 }
 
+// The drawing layer's checks (uniforms as batch state, smooth passes, eye space and matrices, uniform
+// types) pass in Chromium's WebGL 2 as on the PC; a uniform of the wrong type is said once.
+TEST_F(WebShow, TheLayersChecksPassInTheBrowser)
+{
+    std::string report = Visit({address + "/layer-check.html"}, 0, "VREL_STEPS='shown:'");
+    EXPECT_NE(report.find("\"ended\":true,\"exitStatus\":0"), std::string::npos) << report;
+    size_t notices = report.find("\"notices\""), heap = report.find("\"heapBytes\"");
+    EXPECT_EQ(Occurrences(report.substr(notices, heap - notices), "shader typed: uniform tint is a vec3, and Shader_SetFloat gives a float"), 1u)
+        << report;
+}
+
+// A lost WebGL context: the page keeps it restorable, the show stops drawing and its music holds,
+// the visitor is told to reload, and no failed GL read turns into nonsense on the page.
+TEST_F(WebShow, ALostContextStopsTheShowAndSaysSo)
+{
+    std::string report = Visit({address + "/shader-show.html"}, 0, "VREL_STEPS='shown: wait:500 lose: wait:1500 restore: wait:1000'");
+    EXPECT_NE(report.find("its WebGL context was lost): reload the page to go on"), std::string::npos) << report;
+    EXPECT_NE(report.find("The browser gave the graphics back: reload the page"), std::string::npos) << report;
+    EXPECT_NE(report.find(" 0\",\"notices\""), std::string::npos) << "the music holds\n" << report;
+    EXPECT_EQ(report.find("render target"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"ended\":false"), std::string::npos) << report;
+}
+
 // Pictures in the screen's own pixels: a canvas of the window's size times the device's pixel ratio.
 TEST_F(WebShow, TheCanvasHasTheScreensOwnPixels)
 {

@@ -3,10 +3,12 @@
 // It keeps the immediate-mode style of fixed-function OpenGL: a matrix stack, Draw_Begin/Draw_End
 // with a colour, texture coordinate and normal per vertex, indexed arrays, and the few state switches
 // a show uses. What the calls describe is recorded into one batch of vertices, already transformed by
-// the modelview and projection matrices of the moment they were given, and drawn with the layer's
-// default shader when a state change needs it (another texture, blending, depth or alpha rule,
-// shading, point size, or another kind of primitive), at Draw_Flush and at Draw_EndFrame. A matrix
-// change never costs a draw.
+// the modelview and projection matrices of the moment they were given. A batch holds primitives of
+// one kind drawn with one state: it is drawn when a primitive comes with another state (texture,
+// blending, depth, alpha rule, shading, shader, a uniform of the bound shader, ...), at Draw_Flush and
+// at Draw_EndFrame. A state changed and changed back between two primitives costs nothing, so
+// pictures, sprites and text of one texture share a batch; a matrix change never costs a draw
+// (except for a shader that reads the matrices, vrel-shader.h).
 //
 // Pictures are those of the fixed-function pipeline: colours modulated by the bound texture, the alpha
 // test as "keep a >= threshold", flat shading from each primitive's last vertex (quads are drawn as
@@ -14,16 +16,19 @@
 // point size is set.
 //
 // Raw GL between the layer's draws: call Draw_Flush(), make your own calls (with your own program,
-// buffers and vertex array), and leave the layer to set its state again at its next draw: it sets
-// its program, vertex array, texture unit 0, blending, depth test and mask at every draw, so a
-// glEnable of those made outside it does not last. The viewport and the framebuffer stay the
-// caller's: flush before changing them, since the batch is drawn with those of the moment it is.
+// buffers and vertex array), and leave the layer to set its state again: after Draw_Flush its next
+// draw sets all of it (program, vertex array, texture unit 0 and its sampler, blending and its
+// equation, depth test and mask, culling, scissor, colour mask), so a glEnable of those made outside
+// it does not last; between two of its own draws it sends only what changed. It leaves no vertex
+// array bound after a draw. The framebuffer stays the caller's; the viewport is set with
+// Draw_SetViewport, so that the layer and render targets know it.
 #pragma once
 #include "vrel/vrel-types.h"
 
 enum DrawPrimitive { DrawPoints, DrawLines, DrawLineStrip, DrawLineLoop, DrawTriangles, DrawTriangleStrip, DrawTriangleFan, DrawQuads };
 enum DrawMatrixMode { DrawModelView, DrawProjection };
 enum DrawShading { DrawSmooth, DrawFlat };
+enum DrawFilter { DrawTextureOwnFilter, DrawNearest, DrawLinear }; // how unit 0's texture is read
 
 // Set-up: the default shader and the batch's buffers, on the current context. False (and told on
 // stderr) where the context has no OpenGL 3.3 or WebGL 2.
@@ -69,7 +74,7 @@ struct DrawArrays {
 void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u32* indices, int count);
 void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u16* indices, int count);
 
-// State: a change flushes the batch first, and only when it changes something.
+// State: what the next primitive is drawn with; primitives recorded with another state go in a new batch.
 struct Shader;
 struct DrawState {
     Shader* shader = nullptr; // null: the layer's default shader
@@ -81,7 +86,14 @@ struct DrawState {
     float alphaThreshold = 0.0f;
     DrawShading shading = DrawSmooth;
     float pointSize = 1.0f;
+    DrawFilter filter = DrawTextureOwnFilter;
+    unsigned blendEquation = 0x8006; // GL_FUNC_ADD
+    bool cullFace = false;           // back faces (clockwise on screen) culled
+    bool scissorTest = false;
+    int scissor[4] = {0, 0, 0, 0};   // x y width height in window pixels
+    bool colourMask[4] = {true, true, true, true};
 };
+bool operator==(const DrawState& a, const DrawState& b);
 const DrawState& Draw_GetState();
 DrawMatrixMode Draw_GetMatrixMode();
 void Draw_GetColour(float out[4]); // the current colour
@@ -94,12 +106,32 @@ void Draw_SetAlphaTest(bool enabled, float threshold);
 void Draw_SetShading(DrawShading shading);
 void Draw_SetPointSize(float pixels);
 void Draw_UseShader(Shader* shader);                // vrel-shader.h; null: the default shader again
+void Draw_SetTextureFilter(DrawFilter filter);      // overrides the texture's own filter while drawing
+void Draw_SetBlendEquation(unsigned equation);      // GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_MAX ...
+void Draw_SetCullFace(bool enabled);
+void Draw_SetScissor(bool enabled, int x, int y, int width, int height);
+void Draw_SetColourMask(bool red, bool green, bool blue, bool alpha);
+
+// The viewport (x y width height in window pixels): what is batched is drawn first.
+void Draw_SetViewport(int x, int y, int width, int height);
+void Draw_GetViewport(int out[4]);
+void Draw_Clear(unsigned mask); // glClear's mask, after what is batched, within the state's scissor and masks
+
+// Textures and read-back, so that GL stays in the layer. Texels are tightly packed rows, bottom row
+// first; format GL_RGB or GL_RGBA; filter a GL filter (a mipmap one makes the mipmaps).
+u32 Draw_CreateTexture(int width, int height, unsigned format, const void* texels, unsigned filter);
+void Draw_DeleteTexture(u32 texture);              // what is batched with it is drawn first
+void Draw_ReadPixels(int x, int y, int width, int height, unsigned format, void* out); // of what is drawn into now, after the batch
 
 // Drawing what is batched.
 void Draw_Flush();
 void Draw_EndFrame();              // flushes, and starts counting the next frame's draw calls
 int Draw_CallsThisFrame();         // draw calls since the last Draw_EndFrame
 int Draw_CallsLastFrame();
+
+// The layer's side (not for shows): GL state was changed behind it, and a bound shader's uniforms change.
+void _Draw_Restate();
+void _Draw_UniformsChanging(const Shader* shader);
 
 // What is batched and not yet drawn, for tools and tests: the vertices as points, line ends or
 // triangle corners, in clip space (x y z w).

@@ -18,10 +18,14 @@
 //   vrel_Scene    the show's frame
 //   texCoord      0 to 1 across the screen
 //
+// Every pass reads the picture before it smoothly (linear filtering: a pass may sample between texels
+// or at another size); Post_SetPassSmooth(chain, pass, false) makes one read nearest texels.
+//
 // Ready passes, each a small shader file shipped with the framework (share/vrel/shaders, readable as
 // examples) and built into it: "blur" (radius), "bloom" (threshold, spread, bloom: three passes, two
 // at a quarter size), "grade" (exposure, contrast, saturation, tint, vignette) and "scanlines"
-// (scanlines). Their uniforms start at the values their files give in brackets.
+// (scanlines). Their uniforms start at the values their files give in brackets; a ready pass of
+// several passes (the bloom) takes a value for all of them with Post_SetFloat.
 #pragma once
 #include "vrel/vrel-shader.h"
 #include "vrel/vrel-target.h"
@@ -34,3 +38,11 @@ Shader* Post_AddReadyPass(PostChain* chain, const char* ready, const char* name)
 void Post_Begin(PostChain* chain);
 void Post_End(PostChain* chain);
 RenderTarget* Post_GetFrame(PostChain* chain); // the target the show draws into
+
+// The passes, in the order added (a ready bloom is three): their shaders, and the targets they draw
+// into (made at the first Post_End; null for the last pass, which draws onto the screen).
+int Post_PassCount(const PostChain* chain);
+Shader* Post_GetPassShader(PostChain* chain, int pass);
+RenderTarget* Post_GetPassTarget(PostChain* chain, int pass);
+void Post_SetPassSmooth(PostChain* chain, int pass, bool smooth); // false: nearest texels of the picture before
+void Post_SetFloat(PostChain* chain, const char* name, const char* uniform, float value); // on every pass named name

@@ -11,6 +11,7 @@
 #include <GL/glext.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -74,34 +75,71 @@ struct Vertex {
     float normal[3];
 };
 
+// Eye space, for shaders that ask for it: kept in a buffer of its own so that other draws do not
+// upload it.
+struct EyeVertex {
+    float position[3];
+    float normal[3];
+};
+
+struct RecordedVertex {
+    Vertex vertex;
+    EyeVertex eye;
+};
+
 enum PrimitiveClass { ClassPoints, ClassLines, ClassTriangles };
 
-// A variant of the default shader and where its uniforms are.
+// A variant of the default shader, where its uniforms are and what was last sent to them.
 struct DrawProgram {
     unsigned id = 0;
     int alphaThreshold = -1, pointSize = -1, texture = -1;
+    float sentThreshold = -1.0f, sentPointSize = -1.0f;
 };
 
 static const int VARIANT_COUNT = 8;
+static const size_t FIRST_BUFFER_VERTICES = 1 << 15;
+
+// The vertex buffers are filled as rings: each batch goes after the last, and a full ring is
+// orphaned (given fresh storage) rather than reallocated at every draw.
+struct VertexRing {
+    unsigned vertices = 0, eye = 0; // buffer names
+    size_t capacity = 0;            // in vertices, of both buffers
+    size_t eyeCapacity = 0;         // the eye buffer's storage, made when first needed
+    size_t used = 0;
+};
 
 struct DrawLayer {
     MatrixStack stacks[2];
     DrawMatrixMode mode = DrawModelView;
-    bool combinedValid = false;
-    Matrix combined; // projection x modelview
+    bool combinedValid = false, normalValid = false;
+    Matrix combined;      // projection x modelview
+    float normalMatrix[9]; // the modelview's inverse transpose, column-major 3 x 3
+    unsigned matrixSerial = 0; // changes with every matrix change
 
-    Vertex current = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0}, {0, 0, 1}};
+    RecordedVertex current = {{{0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0}, {0, 0, 1}}, {{0, 0, 0}, {0, 0, 1}}};
     DrawPrimitive primitive = DrawTriangles;
     bool inPrimitive = false;
-    std::vector<Vertex> primitiveVertices; // those of the open Draw_Begin
+    std::vector<RecordedVertex> primitiveVertices; // those of the open Draw_Begin
 
-    DrawState state, drawnWith;
-    bool stateApplied = false;
+    DrawState state;           // what the next primitive is drawn with
+    DrawState batchState;      // what the batch is drawn with
     PrimitiveClass batchClass = ClassTriangles;
+    bool batchEye = false;     // the batch's shader reads eye space
+    bool batchMatrices = false; // ... or the matrices, which are then the batch's own
+    unsigned batchSerial = 0;
+    Matrix batchModelView, batchProjection;
+    float batchNormalMatrix[9];
     std::vector<Vertex> batch;
+    std::vector<EyeVertex> eyeBatch;
+
+    DrawState applied;         // what GL has, when stateApplied
+    bool stateApplied = false;
+    bool eyeEnabled = false;
+    int viewport[4] = {0, 0, 1, 1};
 
     DrawProgram programs[VARIANT_COUNT];
-    unsigned vertexArray = 0, buffer = 0;
+    unsigned vertexArray = 0, samplers[3] = {0, 0, 0};
+    VertexRing ring;
     bool ready = false; // Draw_Init succeeded
     int callsThisFrame = 0, callsLastFrame = 0;
 };
@@ -112,20 +150,45 @@ static MatrixStack& _Draw_Stack() { return layer.stacks[layer.mode]; }
 static Matrix& _Draw_Top() { return _Draw_Stack().levels[_Draw_Stack().top]; }
 static Matrix& _Draw_TopOf(DrawMatrixMode mode) { return layer.stacks[mode].levels[layer.stacks[mode].top]; }
 
+static void _Draw_MatricesChanged()
+{
+    layer.combinedValid = layer.normalValid = false;
+    layer.matrixSerial++;
+}
+
 static void _Draw_SetTop(const Matrix& matrix)
 {
     _Draw_Top() = matrix;
-    layer.combinedValid = false;
+    _Draw_MatricesChanged();
 }
 
 static const Matrix& _Draw_Combined()
 {
     if (!layer.combinedValid) {
-        const MatrixStack &modelView = layer.stacks[DrawModelView], &projection = layer.stacks[DrawProjection];
-        layer.combined = _Matrix_Multiply(projection.levels[projection.top], modelView.levels[modelView.top]);
+        layer.combined = _Matrix_Multiply(_Draw_TopOf(DrawProjection), _Draw_TopOf(DrawModelView));
         layer.combinedValid = true;
     }
     return layer.combined;
+}
+
+// The inverse transpose of the modelview's 3 x 3 part, by its cofactors.
+static const float* _Draw_NormalMatrix()
+{
+    if (layer.normalValid) return layer.normalMatrix;
+    const float* m = _Draw_TopOf(DrawModelView).m;
+    auto at = [m](int row, int column) { return m[column * 4 + row]; };
+    float cofactor[3][3];
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            int r0 = (row + 1) % 3, r1 = (row + 2) % 3, c0 = (column + 1) % 3, c1 = (column + 2) % 3;
+            cofactor[row][column] = at(r0, c0) * at(r1, c1) - at(r0, c1) * at(r1, c0);
+        }
+    float determinant = at(0, 0) * cofactor[0][0] + at(0, 1) * cofactor[0][1] + at(0, 2) * cofactor[0][2];
+    float scale = determinant != 0.0f ? 1.0f / determinant : 0.0f;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) layer.normalMatrix[column * 3 + row] = cofactor[row][column] * scale;
+    layer.normalValid = true;
+    return layer.normalMatrix;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -156,7 +219,7 @@ void Draw_PopMatrix()
         return;
     }
     stack.top--;
-    layer.combinedValid = false;
+    _Draw_MatricesChanged();
 }
 
 void Draw_Translate(float x, float y, float z)
@@ -284,17 +347,33 @@ static bool _Draw_LinkProgram(DrawProgram* program, int variant)
     program->alphaThreshold = glGetUniformLocation(id, "vrel_AlphaThreshold");
     program->pointSize = glGetUniformLocation(id, "vrel_PointSize");
     program->texture = glGetUniformLocation(id, "vrel_Texture");
+    glUseProgram(id);
+    glUniform1i(program->texture, 0);
     return true;
 }
 
 static void _Draw_DescribeVertices()
 {
     const GLsizei stride = sizeof(Vertex);
+    glBindBuffer(GL_ARRAY_BUFFER, layer.ring.vertices);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, colour)));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, texCoord)));
     glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
     for (unsigned attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
+    glBindBuffer(GL_ARRAY_BUFFER, layer.ring.eye);
+    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(EyeVertex), reinterpret_cast<void*>(offsetof(EyeVertex, position)));
+    glVertexAttribPointer(5, 3, GL_FLOAT, GL_FALSE, sizeof(EyeVertex), reinterpret_cast<void*>(offsetof(EyeVertex, normal)));
+    layer.eyeEnabled = false; // 4 and 5 are read from the buffer only for shaders that ask
+}
+
+// Raw GL may have set the viewport since the layer last set it: it is read again where it matters. A
+// read that fails (a lost context) leaves the last known one.
+static void _Draw_ReadViewport()
+{
+    GLint viewport[4] = {layer.viewport[0], layer.viewport[1], layer.viewport[2], layer.viewport[3]};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] > 0 && viewport[3] > 0) memcpy(layer.viewport, viewport, sizeof(layer.viewport));
 }
 
 static void _Draw_DeletePrograms()
@@ -302,6 +381,19 @@ static void _Draw_DeletePrograms()
     for (DrawProgram& program : layer.programs) {
         if (program.id != 0) glDeleteProgram(program.id);
         program = DrawProgram();
+    }
+}
+
+// Samplers that override a texture's own filter (the post passes' choice): none, nearest, linear.
+static void _Draw_MakeSamplers()
+{
+    glGenSamplers(2, layer.samplers + 1);
+    const GLint filters[] = {0, GL_NEAREST, GL_LINEAR};
+    for (int i = 1; i < 3; ++i) {
+        glSamplerParameteri(layer.samplers[i], GL_TEXTURE_MIN_FILTER, filters[i]);
+        glSamplerParameteri(layer.samplers[i], GL_TEXTURE_MAG_FILTER, filters[i]);
+        glSamplerParameteri(layer.samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(layer.samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 }
 
@@ -319,16 +411,22 @@ bool Draw_Init()
         if (!_Draw_LinkProgram(&layer.programs[variant], variant)) return false;
     glGenVertexArrays(1, &layer.vertexArray);
     glBindVertexArray(layer.vertexArray);
-    glGenBuffers(1, &layer.buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, layer.buffer);
+    layer.ring = VertexRing();
+    glGenBuffers(1, &layer.ring.vertices);
+    glGenBuffers(1, &layer.ring.eye);
     _Draw_DescribeVertices();
+    glBindVertexArray(0);
+    _Draw_MakeSamplers();
+    layer.stateApplied = false;
+    _Draw_ReadViewport(); // the context's own, the window's size
     for (MatrixStack& stack : layer.stacks) {
         stack.top = 0;
         stack.levels[0] = _Matrix_Identity();
     }
-    layer.combinedValid = false;
+    _Draw_MatricesChanged();
     layer.stateApplied = false;
     layer.batch.clear();
+    layer.eyeBatch.clear();
     layer.ready = true;
     return true;
 }
@@ -336,15 +434,29 @@ bool Draw_Init()
 void Draw_Shutdown()
 {
     layer.batch.clear();
-    if (layer.buffer != 0) glDeleteBuffers(1, &layer.buffer);
+    layer.eyeBatch.clear();
+    if (layer.ring.vertices != 0) glDeleteBuffers(1, &layer.ring.vertices);
+    if (layer.ring.eye != 0) glDeleteBuffers(1, &layer.ring.eye);
     if (layer.vertexArray != 0) glDeleteVertexArrays(1, &layer.vertexArray);
+    if (layer.samplers[1] != 0) glDeleteSamplers(2, layer.samplers + 1);
     _Draw_DeletePrograms();
-    layer.buffer = layer.vertexArray = 0;
+    layer.ring = VertexRing();
+    layer.vertexArray = layer.samplers[1] = layer.samplers[2] = 0;
     layer.ready = false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing the batch
+
+bool operator==(const DrawState& a, const DrawState& b)
+{
+    return a.shader == b.shader && a.texture == b.texture && a.blend == b.blend && a.blendSource == b.blendSource &&
+           a.blendDestination == b.blendDestination && a.depthTest == b.depthTest && a.depthMask == b.depthMask &&
+           a.alphaTest == b.alphaTest && a.alphaThreshold == b.alphaThreshold && a.shading == b.shading &&
+           a.pointSize == b.pointSize && a.filter == b.filter && a.blendEquation == b.blendEquation && a.cullFace == b.cullFace &&
+           a.scissorTest == b.scissorTest && memcmp(a.scissor, b.scissor, sizeof(a.scissor)) == 0 &&
+           memcmp(a.colourMask, b.colourMask, sizeof(a.colourMask)) == 0;
+}
 
 static void _Draw_Switch(unsigned capability, bool on) { on ? glEnable(capability) : glDisable(capability); }
 
@@ -354,52 +466,128 @@ static int _Draw_Variant(const DrawState& state)
            (state.shading == DrawFlat ? VariantFlat : 0);
 }
 
+static void _Draw_UseDefaultProgram(const DrawState& want, bool all)
+{
+    DrawProgram& program = layer.programs[_Draw_Variant(want)];
+    if (all || _Draw_Variant(want) != _Draw_Variant(layer.applied) || Shader_IsGood(layer.applied.shader)) glUseProgram(program.id);
+    if (program.sentThreshold != want.alphaThreshold) glUniform1f(program.alphaThreshold, program.sentThreshold = want.alphaThreshold);
+    if (program.sentPointSize != want.pointSize) glUniform1f(program.pointSize, program.sentPointSize = want.pointSize);
+}
+
+static void _Draw_UseProgram(const DrawState& want, bool all)
+{
+    const float resolution[2] = {static_cast<float>(layer.viewport[2]), static_cast<float>(layer.viewport[3])};
+    ShaderDrawContext context = {want.pointSize, {resolution[0], resolution[1]}, layer.batchModelView.m, layer.batchProjection.m,
+                                 layer.batchNormalMatrix};
+    if (!_Shader_Bind(want.shader, context)) _Draw_UseDefaultProgram(want, all);
+}
+
 // Sets GL as the batch needs it: all of it after raw GL may have changed it, else what changed.
 static void _Draw_ApplyState()
 {
-    const DrawState &want = layer.state, &had = layer.drawnWith;
+    const DrawState &want = layer.batchState, &had = layer.applied;
     bool all = !layer.stateApplied;
     if (all) {
-        glBindVertexArray(layer.vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, layer.buffer);
+        _Draw_ReadViewport();
         glActiveTexture(GL_TEXTURE0);
 #ifndef __EMSCRIPTEN__
         glEnable(GL_PROGRAM_POINT_SIZE);
 #endif
         glDepthFunc(GL_LEQUAL);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
     }
-    if (!_Shader_Bind(want.shader, want.pointSize)) {
-        const DrawProgram& program = layer.programs[_Draw_Variant(want)];
-        glUseProgram(program.id);
-        glUniform1i(program.texture, 0);
-        glUniform1f(program.alphaThreshold, want.alphaThreshold);
-        glUniform1f(program.pointSize, want.pointSize);
-    }
+    _Draw_UseProgram(want, all);
     if (all || want.texture != had.texture) glBindTexture(GL_TEXTURE_2D, want.texture);
+    if (all || want.filter != had.filter) glBindSampler(0, layer.samplers[want.filter]);
     if (all || want.blend != had.blend) _Draw_Switch(GL_BLEND, want.blend);
     if (all || want.blendSource != had.blendSource || want.blendDestination != had.blendDestination)
         glBlendFunc(want.blendSource, want.blendDestination);
+    if (all || want.blendEquation != had.blendEquation) glBlendEquation(want.blendEquation);
     if (all || want.depthTest != had.depthTest) _Draw_Switch(GL_DEPTH_TEST, want.depthTest);
     if (all || want.depthMask != had.depthMask) glDepthMask(want.depthMask ? GL_TRUE : GL_FALSE);
-    layer.drawnWith = want;
+    if (all || want.cullFace != had.cullFace) _Draw_Switch(GL_CULL_FACE, want.cullFace);
+    if (all || want.scissorTest != had.scissorTest) _Draw_Switch(GL_SCISSOR_TEST, want.scissorTest);
+    if (want.scissorTest && (all || memcmp(want.scissor, had.scissor, sizeof(want.scissor)) != 0))
+        glScissor(want.scissor[0], want.scissor[1], want.scissor[2], want.scissor[3]);
+    if (all || memcmp(want.colourMask, had.colourMask, sizeof(want.colourMask)) != 0)
+        glColorMask(want.colourMask[0], want.colourMask[1], want.colourMask[2], want.colourMask[3]);
+    layer.applied = want;
     layer.stateApplied = true;
+}
+
+// Room for count vertices in the ring; the first one's index.
+static size_t _Draw_RingPlace(size_t count)
+{
+    VertexRing& ring = layer.ring;
+    if (ring.used + count > ring.capacity) {
+        if (count > ring.capacity) ring.capacity = std::max(std::max(count, ring.capacity * 2), FIRST_BUFFER_VERTICES);
+        glBindBuffer(GL_ARRAY_BUFFER, ring.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.capacity * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+        ring.eyeCapacity = 0; // orphaned with it, remade when next needed
+        ring.used = 0;
+    }
+    size_t first = ring.used;
+    ring.used += count;
+    return first;
+}
+
+static void _Draw_Upload(size_t first)
+{
+    VertexRing& ring = layer.ring;
+    glBindBuffer(GL_ARRAY_BUFFER, ring.vertices);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(Vertex)),
+                    static_cast<GLsizeiptr>(layer.batch.size() * sizeof(Vertex)), layer.batch.data());
+    if (layer.batchEye) {
+        glBindBuffer(GL_ARRAY_BUFFER, ring.eye);
+        if (ring.eyeCapacity != ring.capacity) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.capacity * sizeof(EyeVertex)), nullptr, GL_STREAM_DRAW);
+            ring.eyeCapacity = ring.capacity;
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(EyeVertex)),
+                        static_cast<GLsizeiptr>(layer.eyeBatch.size() * sizeof(EyeVertex)), layer.eyeBatch.data());
+    }
+    if (layer.batchEye != layer.eyeEnabled) {
+        for (unsigned attribute = 4; attribute < 6; ++attribute)
+            layer.batchEye ? glEnableVertexAttribArray(attribute) : glDisableVertexAttribArray(attribute);
+        layer.eyeEnabled = layer.batchEye;
+    }
+}
+
+// Draws the batch with its state; what GL was given stays known, for the next batch to send only
+// what changed.
+static void _Draw_Submit()
+{
+    if (layer.batch.empty() || !layer.ready) {
+        layer.batch.clear();
+        layer.eyeBatch.clear();
+        return;
+    }
+    _Draw_ApplyState();
+    glBindVertexArray(layer.vertexArray);
+    size_t first = _Draw_RingPlace(layer.batch.size());
+    _Draw_Upload(first);
+    static const GLenum MODES[] = {GL_POINTS, GL_LINES, GL_TRIANGLES};
+    glDrawArrays(MODES[layer.batchClass], static_cast<GLint>(first), static_cast<GLsizei>(layer.batch.size()));
+    // No vertex array stays bound: a show's own glVertexAttribPointer cannot redirect the layer's.
+    glBindVertexArray(0);
+    layer.callsThisFrame++;
+    layer.batch.clear();
+    layer.eyeBatch.clear();
 }
 
 void Draw_Flush()
 {
-    if (layer.batch.empty() || !layer.ready) {
-        layer.batch.clear();
-        return;
-    }
-    _Draw_ApplyState();
-    // A fresh store each time: the driver need not wait for the previous draw to finish with it.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(layer.batch.size() * sizeof(Vertex)), layer.batch.data(), GL_STREAM_DRAW);
-    static const GLenum MODES[] = {GL_POINTS, GL_LINES, GL_TRIANGLES};
-    glDrawArrays(MODES[layer.batchClass], 0, static_cast<GLsizei>(layer.batch.size()));
-    layer.callsThisFrame++;
-    layer.batch.clear();
+    _Draw_Submit();
     // What follows may be the caller's own GL: the next draw sets everything again.
     layer.stateApplied = false;
+}
+
+void _Draw_Restate() { layer.stateApplied = false; }
+
+void _Draw_UniformsChanging(const Shader* shader)
+{
+    if (!layer.batch.empty() && layer.batchState.shader == shader) _Draw_Submit();
 }
 
 void Draw_EndFrame()
@@ -421,34 +609,105 @@ void Draw_GetBatchedPosition(int vertex, float out[4])
 }
 
 // ---------------------------------------------------------------------------------------------
-// State calls
-
-template <typename T> static void _Draw_Change(T DrawState::*field, T value)
-{
-    if (layer.state.*field == value) return;
-    Draw_Flush();
-    layer.state.*field = value;
-}
+// State calls: only the state of what comes next; the batch is drawn when a primitive needs another.
 
 const DrawState& Draw_GetState() { return layer.state; }
 
-void Draw_BindTexture(u32 texture) { _Draw_Change(&DrawState::texture, texture); }
-void Draw_SetBlend(bool enabled) { _Draw_Change(&DrawState::blend, enabled); }
+void Draw_BindTexture(u32 texture) { layer.state.texture = texture; }
+void Draw_SetBlend(bool enabled) { layer.state.blend = enabled; }
 void Draw_SetBlendFunc(unsigned source, unsigned destination)
 {
-    _Draw_Change(&DrawState::blendSource, source);
-    _Draw_Change(&DrawState::blendDestination, destination);
+    layer.state.blendSource = source;
+    layer.state.blendDestination = destination;
 }
-void Draw_SetDepthTest(bool enabled) { _Draw_Change(&DrawState::depthTest, enabled); }
-void Draw_SetDepthMask(bool write) { _Draw_Change(&DrawState::depthMask, write); }
+void Draw_SetDepthTest(bool enabled) { layer.state.depthTest = enabled; }
+void Draw_SetDepthMask(bool write) { layer.state.depthMask = write; }
 void Draw_SetAlphaTest(bool enabled, float threshold)
 {
-    _Draw_Change(&DrawState::alphaTest, enabled);
-    _Draw_Change(&DrawState::alphaThreshold, threshold);
+    layer.state.alphaTest = enabled;
+    layer.state.alphaThreshold = threshold;
 }
-void Draw_SetShading(DrawShading shading) { _Draw_Change(&DrawState::shading, shading); }
-void Draw_SetPointSize(float pixels) { _Draw_Change(&DrawState::pointSize, pixels); }
-void Draw_UseShader(Shader* shader) { _Draw_Change(&DrawState::shader, shader); }
+void Draw_SetShading(DrawShading shading) { layer.state.shading = shading; }
+void Draw_SetPointSize(float pixels) { layer.state.pointSize = pixels; }
+void Draw_UseShader(Shader* shader) { layer.state.shader = shader; }
+void Draw_SetTextureFilter(DrawFilter filter) { layer.state.filter = filter; }
+void Draw_SetBlendEquation(unsigned equation) { layer.state.blendEquation = equation; }
+void Draw_SetCullFace(bool enabled) { layer.state.cullFace = enabled; }
+
+void Draw_SetScissor(bool enabled, int x, int y, int width, int height)
+{
+    layer.state.scissorTest = enabled;
+    const int box[4] = {x, y, width, height};
+    memcpy(layer.state.scissor, box, sizeof(box));
+}
+
+void Draw_SetColourMask(bool red, bool green, bool blue, bool alpha)
+{
+    bool* mask = layer.state.colourMask;
+    mask[0] = red, mask[1] = green, mask[2] = blue, mask[3] = alpha;
+}
+
+void Draw_SetViewport(int x, int y, int width, int height)
+{
+    Draw_Flush(); // what is batched was meant for the viewport before
+    const int viewport[4] = {x, y, width, height};
+    memcpy(layer.viewport, viewport, sizeof(viewport));
+    glViewport(x, y, width, height);
+}
+
+void Draw_GetViewport(int out[4])
+{
+    _Draw_ReadViewport();
+    memcpy(out, layer.viewport, sizeof(layer.viewport));
+}
+
+void Draw_Clear(unsigned mask)
+{
+    Draw_Flush(); // what was drawn before the clear is drawn first
+    if (!layer.ready) return;
+    // The clear honours the scissor and masks the show has set, as GL's own does.
+    layer.batchState = layer.state;
+    _Draw_ApplyState();
+    glClear(mask);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Textures and read-back
+
+static bool _Draw_IsMipmapFilter(unsigned filter) { return filter != GL_NEAREST && filter != GL_LINEAR; }
+
+u32 Draw_CreateTexture(int width, int height, unsigned format, const void* texels, unsigned filter)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _Draw_IsMipmapFilter(filter) ? GL_LINEAR : static_cast<GLint>(filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows are packed without padding
+    GLint internalFormat = format == GL_RGB ? GL_RGB8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, texels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (_Draw_IsMipmapFilter(filter)) glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    _Draw_Restate(); // unit 0's texture is no longer the one the layer bound
+    return name;
+}
+
+void Draw_DeleteTexture(u32 texture)
+{
+    Draw_Flush();
+    glDeleteTextures(1, &texture);
+}
+
+void Draw_ReadPixels(int x, int y, int width, int height, unsigned format, void* out)
+{
+    Draw_Flush();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, format, GL_UNSIGNED_BYTE, out);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Primitives into the batch
@@ -460,16 +719,20 @@ static PrimitiveClass _Draw_ClassOf(DrawPrimitive primitive)
     return ClassTriangles;
 }
 
-static void _Draw_Emit(const std::vector<Vertex>& vertices, size_t a) { layer.batch.push_back(vertices[a]); }
+static void _Draw_Emit(const std::vector<RecordedVertex>& vertices, size_t a)
+{
+    layer.batch.push_back(vertices[a].vertex);
+    if (layer.batchEye) layer.eyeBatch.push_back(vertices[a].eye);
+}
 
-static void _Draw_EmitTriangle(const std::vector<Vertex>& v, size_t a, size_t b, size_t c)
+static void _Draw_EmitTriangle(const std::vector<RecordedVertex>& v, size_t a, size_t b, size_t c)
 {
     _Draw_Emit(v, a), _Draw_Emit(v, b), _Draw_Emit(v, c);
 }
 
 // The primitive's vertices as points, lines or triangles, each triangle ending with the vertex the
 // fixed-function pipeline takes its flat colour from.
-static void _Draw_Decompose(DrawPrimitive primitive, const std::vector<Vertex>& v)
+static void _Draw_Decompose(DrawPrimitive primitive, const std::vector<RecordedVertex>& v)
 {
     size_t n = v.size();
     switch (primitive) {
@@ -499,13 +762,34 @@ static void _Draw_Decompose(DrawPrimitive primitive, const std::vector<Vertex>& 
     }
 }
 
-static void _Draw_Record(DrawPrimitive primitive, const std::vector<Vertex>& vertices)
+// The bound shader reads eye space: vertices carry it.
+static bool _Draw_WantsEye() { return layer.state.shader != nullptr && _Shader_WantsEyeSpace(layer.state.shader); }
+
+// A new batch when the primitive cannot join the one there: another kind, another state, or other
+// matrices for a shader that reads them.
+static void _Draw_StartBatchFor(PrimitiveClass kind)
 {
-    PrimitiveClass kind = _Draw_ClassOf(primitive);
-    if (kind != layer.batchClass) {
-        Draw_Flush();
-        layer.batchClass = kind;
+    bool matrices = layer.state.shader != nullptr && _Shader_WantsMatrices(layer.state.shader);
+    bool eye = _Draw_WantsEye();
+    if (!layer.batch.empty() && (kind != layer.batchClass || eye != layer.batchEye || !(layer.state == layer.batchState) ||
+                                 (matrices && layer.batchSerial != layer.matrixSerial)))
+        _Draw_Submit();
+    if (!layer.batch.empty()) return;
+    layer.batchClass = kind;
+    layer.batchState = layer.state;
+    layer.batchEye = eye;
+    layer.batchMatrices = matrices;
+    layer.batchSerial = layer.matrixSerial;
+    if (matrices) {
+        layer.batchModelView = _Draw_TopOf(DrawModelView);
+        layer.batchProjection = _Draw_TopOf(DrawProjection);
+        memcpy(layer.batchNormalMatrix, _Draw_NormalMatrix(), sizeof(layer.batchNormalMatrix));
     }
+}
+
+static void _Draw_Record(DrawPrimitive primitive, const std::vector<RecordedVertex>& vertices)
+{
+    _Draw_StartBatchFor(_Draw_ClassOf(primitive));
     _Draw_Decompose(primitive, vertices);
 }
 
@@ -518,31 +802,45 @@ void Draw_Begin(DrawPrimitive primitive)
 
 void Draw_Color4f(float r, float g, float b, float a)
 {
-    float* colour = layer.current.colour;
+    float* colour = layer.current.vertex.colour;
     colour[0] = r, colour[1] = g, colour[2] = b, colour[3] = a;
 }
 void Draw_Color3f(float r, float g, float b) { Draw_Color4f(r, g, b, 1.0f); }
-void Draw_GetColour(float out[4]) { memcpy(out, layer.current.colour, sizeof(float) * 4); }
-void Draw_TexCoord2f(float s, float t) { layer.current.texCoord[0] = s, layer.current.texCoord[1] = t; }
+void Draw_GetColour(float out[4]) { memcpy(out, layer.current.vertex.colour, sizeof(float) * 4); }
+void Draw_TexCoord2f(float s, float t) { layer.current.vertex.texCoord[0] = s, layer.current.vertex.texCoord[1] = t; }
 void Draw_Normal3f(float x, float y, float z)
 {
-    float* normal = layer.current.normal;
+    float* normal = layer.current.vertex.normal;
     normal[0] = x, normal[1] = y, normal[2] = z;
 }
 
-// The current attributes with the position taken to clip space.
-static Vertex _Draw_VertexAt(const float position[4])
+// The eye-space position and unit normal of a vertex, for shaders that light or fog.
+static void _Draw_EyeSpace(const float position[4], RecordedVertex* recorded)
 {
-    Vertex vertex = layer.current;
-    _Matrix_Transform(_Draw_Combined(), position, vertex.position);
-    return vertex;
+    float eye[4];
+    _Matrix_Transform(_Draw_TopOf(DrawModelView), position, eye);
+    memcpy(recorded->eye.position, eye, sizeof(float) * 3);
+    const float *n = recorded->vertex.normal, *m = _Draw_NormalMatrix();
+    float x = m[0] * n[0] + m[3] * n[1] + m[6] * n[2], y = m[1] * n[0] + m[4] * n[1] + m[7] * n[2], z = m[2] * n[0] + m[5] * n[1] + m[8] * n[2];
+    float length = sqrtf(x * x + y * y + z * z);
+    float scale = length > 0.0f ? 1.0f / length : 0.0f;
+    recorded->eye.normal[0] = x * scale, recorded->eye.normal[1] = y * scale, recorded->eye.normal[2] = z * scale;
+}
+
+// The current attributes with the position taken to clip space (and eye space where wanted).
+static RecordedVertex _Draw_VertexAt(const float position[4], bool eye)
+{
+    RecordedVertex recorded = layer.current;
+    _Matrix_Transform(_Draw_Combined(), position, recorded.vertex.position);
+    if (eye) _Draw_EyeSpace(position, &recorded);
+    return recorded;
 }
 
 void Draw_Vertex3f(float x, float y, float z)
 {
     if (!layer.inPrimitive) return; // as GL: a vertex outside Draw_Begin/Draw_End draws nothing
     const float position[4] = {x, y, z, 1.0f};
-    layer.primitiveVertices.push_back(_Draw_VertexAt(position));
+    layer.primitiveVertices.push_back(_Draw_VertexAt(position, _Draw_WantsEye()));
 }
 
 void Draw_Vertex2f(float x, float y) { Draw_Vertex3f(x, y, 0.0f); }
@@ -558,20 +856,23 @@ template <typename Index>
 static void _Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const Index* indices, int count)
 {
     if (arrays.positions == nullptr || indices == nullptr || count <= 0) return;
-    Vertex saved = layer.current;
+    RecordedVertex saved = layer.current;
+    Vertex& current = layer.current.vertex;
     int colourSize = arrays.colourComponents == 3 ? 3 : 4;
-    std::vector<Vertex> vertices;
+    bool eye = _Draw_WantsEye();
+    std::vector<RecordedVertex>& vertices = layer.primitiveVertices;
+    vertices.clear();
     vertices.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         size_t at = indices[i];
         if (arrays.colours) {
-            memcpy(layer.current.colour, arrays.colours + at * colourSize, sizeof(float) * colourSize);
-            if (colourSize == 3) layer.current.colour[3] = 1.0f;
+            memcpy(current.colour, arrays.colours + at * colourSize, sizeof(float) * colourSize);
+            if (colourSize == 3) current.colour[3] = 1.0f;
         }
-        if (arrays.texCoords) memcpy(layer.current.texCoord, arrays.texCoords + at * 2, sizeof(float) * 2);
-        if (arrays.normals) memcpy(layer.current.normal, arrays.normals + at * 3, sizeof(float) * 3);
+        if (arrays.texCoords) memcpy(current.texCoord, arrays.texCoords + at * 2, sizeof(float) * 2);
+        if (arrays.normals) memcpy(current.normal, arrays.normals + at * 3, sizeof(float) * 3);
         const float position[4] = {arrays.positions[at * 3], arrays.positions[at * 3 + 1], arrays.positions[at * 3 + 2], 1.0f};
-        vertices.push_back(_Draw_VertexAt(position));
+        vertices.push_back(_Draw_VertexAt(position, eye));
     }
     layer.current = saved;
     _Draw_Record(primitive, vertices);
@@ -581,7 +882,7 @@ void Draw_FullScreenQuad()
 {
     Matrix saved[2] = {_Draw_TopOf(DrawModelView), _Draw_TopOf(DrawProjection)};
     _Draw_TopOf(DrawModelView) = _Draw_TopOf(DrawProjection) = _Matrix_Identity();
-    layer.combinedValid = false;
+    _Draw_MatricesChanged();
     Draw_Begin(DrawQuads);
     Draw_TexCoord2f(0, 0), Draw_Vertex2f(-1, -1);
     Draw_TexCoord2f(1, 0), Draw_Vertex2f(1, -1);
@@ -589,7 +890,7 @@ void Draw_FullScreenQuad()
     Draw_TexCoord2f(0, 1), Draw_Vertex2f(-1, 1);
     Draw_End();
     _Draw_TopOf(DrawModelView) = saved[0], _Draw_TopOf(DrawProjection) = saved[1];
-    layer.combinedValid = false;
+    _Draw_MatricesChanged();
 }
 
 void Draw_Elements(DrawPrimitive primitive, const DrawArrays& arrays, const u32* indices, int count)

@@ -18,27 +18,9 @@
 static const char* const SOURCE_PATH = "source/cross/vrel-image";
 static const int CHECKER_SIZE = 8;
 
-static bool _Image_IsMipmapFilter(unsigned filter) { return filter != GL_NEAREST && filter != GL_LINEAR; }
-
-// Creates, binds and fills a texture from tightly packed RGB or RGBA texels; the texture stays bound.
-// Edges clamp to their own texels; a mipmap filter gets its mipmaps made here.
 static u32 _Image_UploadTexture(int width, int height, unsigned format, const void* texels, unsigned filter)
 {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _Image_IsMipmapFilter(filter) ? GL_LINEAR : static_cast<GLint>(filter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    GLint savedAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows are packed without padding
-    GLint internalFormat = format == GL_RGB ? GL_RGB8 : GL_RGBA8;
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, texels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
-    if (_Image_IsMipmapFilter(filter)) glGenerateMipmap(GL_TEXTURE_2D);
-    return name;
+    return Draw_CreateTexture(width, height, format, texels, filter);
 }
 
 // Grey and grey-with-alpha pictures as RGBA (grey in red, green and blue), since OpenGL's core
@@ -132,13 +114,12 @@ bool Image_Reload(const LoadedImage& loaded)
     PNG_DeleteData(png);
     delete png;
     Image* image = loaded.image;
-    GLuint old = image->textureName;
+    u32 old = image->textureName;
     float tint[3] = {image->tint[0], image->tint[1], image->tint[2]};
     Image_SetGLName(image, fresh->textureName, fresh->width, fresh->height, fresh->formatTag);
     Image_SetTint(image, tint[0], tint[1], tint[2]);
     delete fresh;
-    Draw_Flush(); // what is batched with the old texture is drawn before it goes
-    glDeleteTextures(1, &old);
+    Draw_DeleteTexture(old); // what is batched with it is drawn first
     return true;
 }
 

@@ -31,11 +31,7 @@ void vrel_InitCamera(vec3 eye, vec3 target, vec3 up)
     Draw_LookAt(eye, target, up);
 }
 
-void vrel_glClear(unsigned mask)
-{
-    Draw_Flush(); // what was drawn before the clear is drawn first
-    glClear(mask);
-}
+void vrel_glClear(unsigned mask) { Draw_Clear(mask); }
 
 void vrel_glSetTransparency(bool enabled)
 {

@@ -2,9 +2,8 @@
 // with its shader from the picture before it into a target of its own, the last onto the screen.
 #include "vrel/vrel-post.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@ struct PostPass {
     float scale;
     RenderTarget* target; // made at the first Post_End, following the screen
     size_t inputOf;       // the pass whose picture read is this pass's vrel_Input
+    DrawFilter filter;    // how it reads the picture before it
 };
 
 struct PostChain {
@@ -35,7 +35,6 @@ PostChain* Post_Create(bool withDepth)
 {
     RenderTarget* frame = Target_CreateFollowingWindow(1.0f, withDepth);
     if (frame == nullptr) return nullptr;
-    Target_SetSmooth(frame, false); // read at its own size by the passes
     PostChain* chain = new PostChain();
     chain->frame = frame;
     return chain;
@@ -44,10 +43,42 @@ PostChain* Post_Create(bool withDepth)
 void Post_AddPass(PostChain* chain, Shader* shader, float scale)
 {
     size_t previous = chain->passes.empty() ? 0 : chain->passes.size() - 1;
-    chain->passes.push_back({shader, scale > 0.0f ? scale : 1.0f, nullptr, previous});
+    chain->passes.push_back({shader, scale > 0.0f ? scale : 1.0f, nullptr, previous, DrawLinear});
 }
 
 RenderTarget* Post_GetFrame(PostChain* chain) { return chain->frame; }
+int Post_PassCount(const PostChain* chain) { return static_cast<int>(chain->passes.size()); }
+
+static PostPass* _Post_Pass(PostChain* chain, int pass)
+{
+    if (pass >= 0 && pass < Post_PassCount(chain)) return &chain->passes[static_cast<size_t>(pass)];
+    fprintf(stderr, "Post: the chain has no pass %d (it has %d)\n", pass, Post_PassCount(chain));
+    return nullptr;
+}
+
+Shader* Post_GetPassShader(PostChain* chain, int pass)
+{
+    PostPass* found = _Post_Pass(chain, pass);
+    return found != nullptr ? found->shader : nullptr;
+}
+
+RenderTarget* Post_GetPassTarget(PostChain* chain, int pass)
+{
+    PostPass* found = _Post_Pass(chain, pass);
+    return found != nullptr ? found->target : nullptr;
+}
+
+void Post_SetPassSmooth(PostChain* chain, int pass, bool smooth)
+{
+    PostPass* found = _Post_Pass(chain, pass);
+    if (found != nullptr) found->filter = smooth ? DrawLinear : DrawNearest;
+}
+
+void Post_SetFloat(PostChain* chain, const char* name, const char* uniform, float value)
+{
+    for (PostPass& pass : chain->passes)
+        if (pass.shader != nullptr && strcmp(Shader_GetName(pass.shader), name) == 0) Shader_SetFloat(pass.shader, uniform, value);
+}
 
 static const char* _Post_ReadyText(const std::string& name)
 {
@@ -104,13 +135,14 @@ void Post_Begin(PostChain* chain)
 }
 
 // Draws one pass from source (and input, what the pass before it read) into what is bound now.
-static void _Post_Draw(Shader* shader, u32 source, u32 input, u32 scene)
+static void _Post_Draw(const PostPass& pass, u32 source, u32 input, u32 scene)
 {
-    if (shader != nullptr) {
-        Shader_SetTexture(shader, "vrel_Input", input);
-        Shader_SetTexture(shader, "vrel_Scene", scene);
+    if (pass.shader != nullptr) {
+        Shader_SetTexture(pass.shader, "vrel_Input", input);
+        Shader_SetTexture(pass.shader, "vrel_Scene", scene);
     }
-    Draw_UseShader(shader);
+    Draw_UseShader(pass.shader);
+    Draw_SetTextureFilter(pass.filter);
     Draw_BindTexture(source);
     Draw_Color4f(1, 1, 1, 1);
     Draw_FullScreenQuad();
@@ -122,6 +154,8 @@ void Post_End(PostChain* chain)
     chain->open = false;
     Target_End();
     DrawState saved = Draw_GetState();
+    float colour[4];
+    Draw_GetColour(colour);
     Draw_SetBlend(false);
     Draw_SetDepthTest(false);
     Draw_SetAlphaTest(false, saved.alphaThreshold);
@@ -133,22 +167,20 @@ void Post_End(PostChain* chain)
         read[i] = source;
         u32 input = read[pass.inputOf < i ? pass.inputOf : i];
         if (i + 1 == count) { // the last pass onto what was drawn into before
-            _Post_Draw(pass.shader, source, input, scene);
+            _Post_Draw(pass, source, input, scene);
             break;
         }
-        if (pass.target == nullptr) {
-            pass.target = Target_CreateFollowingWindow(pass.scale, false);
-            if (pass.target == nullptr) continue;
-            // A picture of the screen's size is read texel for texel; a smaller one is stretched.
-            Target_SetSmooth(pass.target, pass.scale != 1.0f);
-        }
+        if (pass.target == nullptr) pass.target = Target_CreateFollowingWindow(pass.scale, false);
+        if (pass.target == nullptr) continue;
         Target_Begin(pass.target);
-        _Post_Draw(pass.shader, source, input, scene);
+        _Post_Draw(pass, source, input, scene);
         Target_End();
         source = pass.target->image->textureName;
     }
-    if (count == 0) _Post_Draw(nullptr, scene, scene, scene); // the frame as it is
+    if (count == 0) _Post_Draw({nullptr, 1.0f, nullptr, 0, DrawNearest}, scene, scene, scene); // the frame as it is
     Draw_UseShader(saved.shader);
+    Draw_SetTextureFilter(saved.filter);
+    Draw_Color4f(colour[0], colour[1], colour[2], colour[3]);
     Draw_BindTexture(saved.texture);
     Draw_SetBlend(saved.blend);
     Draw_SetDepthTest(saved.depthTest);

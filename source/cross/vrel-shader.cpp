@@ -10,6 +10,7 @@
 #include <GL/glext.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "vrel-platform.h"
 #include "sync/track.h"
 #include "sync/vrel-syncplayer.h"
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-run.h"
 #include "vrel/vrel-system.h"
 
@@ -33,12 +35,16 @@ static const char* const DEFAULT_VERTEX_SHADER = R"(
 layout(location = 0) in vec4 vrel_Position; // clip space: the layer has applied its matrices
 layout(location = 1) in vec4 vrel_Colour;
 layout(location = 2) in vec2 vrel_TexCoord;
-layout(location = 3) in vec3 vrel_Normal;
+layout(location = 3) in vec3 vrel_Normal;   // as given, in object space
+layout(location = 4) in vec3 vrel_EyePosition;
+layout(location = 5) in vec3 vrel_EyeNormal;
 uniform float vrel_PointSize;
 out vec4 colour;
 flat out vec4 flatColour;
 out vec2 texCoord;
 out vec3 normal;
+out vec3 eyePosition;
+out vec3 eyeNormal;
 void main()
 {
     gl_Position = vrel_Position;
@@ -47,17 +53,48 @@ void main()
     flatColour = vrel_Colour;
     texCoord = vrel_TexCoord;
     normal = vrel_Normal;
+    eyePosition = vrel_EyePosition;
+    eyeNormal = vrel_EyeNormal;
 }
 )";
 
-enum UniformKind { UniformFloat, UniformVec2, UniformVec3, UniformVec4, UniformMat4, UniformTexture };
+enum UniformKind {
+    UniformFloat, UniformVec2, UniformVec3, UniformVec4, UniformInt, UniformIVec2, UniformIVec3, UniformIVec4,
+    UniformMat3, UniformMat4, UniformTexture
+};
+
+struct KindInfo {
+    const char* glslName;
+    const char* setter;
+    int components; // numbers an element
+    bool integer;
+    GLenum type;    // as glGetActiveUniform names it
+};
+
+static const KindInfo KINDS[] = {
+    {"float", "Shader_SetFloat", 1, false, GL_FLOAT},          {"vec2", "Shader_SetVec2", 2, false, GL_FLOAT_VEC2},
+    {"vec3", "Shader_SetVec3", 3, false, GL_FLOAT_VEC3},       {"vec4", "Shader_SetVec4", 4, false, GL_FLOAT_VEC4},
+    {"int", "Shader_SetInt", 1, true, GL_INT},                 {"ivec2", "Shader_SetIVec2", 2, true, GL_INT_VEC2},
+    {"ivec3", "Shader_SetIVec3", 3, true, GL_INT_VEC3},        {"ivec4", "Shader_SetIVec4", 4, true, GL_INT_VEC4},
+    {"mat3", "Shader_SetMat3", 9, false, GL_FLOAT_MAT3},       {"mat4", "Shader_SetMat4", 16, false, GL_FLOAT_MAT4},
+    {"sampler2D", "Shader_SetTexture", 1, true, GL_SAMPLER_2D},
+};
+
+// What the program declares, for checking what a show sets.
+struct ActiveUniform {
+    std::string name; // without "[0]" for an array
+    GLenum type;
+    int size;         // elements
+};
 
 struct UniformValue {
     std::string name;
-    UniformKind kind;
-    float values[16];
-    u32 texture;
-    int location; // in the current program; -1 where it does not use it
+    UniformKind kind = UniformFloat;
+    std::vector<float> floats;
+    std::vector<int> ints; // integers and the texture's name
+    int location = -1;     // in the current program; -1 where it does not use it or its type differs
+    int elements = 1;      // as many as the program takes
+    std::string told;      // the last mismatch said, so that it is said once
 };
 
 struct TrackedUniform {
@@ -73,7 +110,10 @@ struct Shader {
     std::vector<UniformValue> uniforms;
     std::vector<TrackedUniform> tracked;
     int trackListVersion = -1;                  // the show's list of tracks the tracked uniforms were found in
+    std::vector<ActiveUniform> active;
     int resolution = -1, row = -1, time = -1, texture = -1, pointSize = -1;
+    int modelView = -1, projection = -1, normalMatrix = -1;
+    bool wantsEye = false;
 };
 
 const char* _Shader_DefaultVertexText() { return DEFAULT_VERTEX_SHADER; }
@@ -139,43 +179,121 @@ static bool _Shader_Fail(Shader* shader, const std::string& error)
     return false;
 }
 
+static const KindInfo& _Shader_Kind(UniformKind kind) { return KINDS[kind]; }
+
+static const char* _Shader_TypeName(GLenum type)
+{
+    for (const KindInfo& kind : KINDS)
+        if (kind.type == type) return kind.glslName;
+    if (type == GL_BOOL) return "bool";
+    return "another type";
+}
+
+static const ActiveUniform* _Shader_Active(const Shader* shader, const std::string& name)
+{
+    for (const ActiveUniform& active : shader->active)
+        if (active.name == name) return &active;
+    return nullptr;
+}
+
+static void _Shader_ListActive(Shader* shader)
+{
+    shader->active.clear();
+    GLint count = 0;
+    glGetProgramiv(shader->program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256] = "";
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(shader->program, static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type, name);
+        std::string plain = name;
+        if (plain.size() > 3 && plain.compare(plain.size() - 3, 3, "[0]") == 0) plain.resize(plain.size() - 3);
+        shader->active.push_back({plain, type, size});
+    }
+}
+
 // Found again whenever the show's tracks change: a table may bring a track for a uniform at any time.
 static void _Shader_FindTracks(Shader* shader)
 {
     shader->tracked.clear();
     shader->trackListVersion = RunModes_TrackListVersion();
-    GLint count = 0;
-    glGetProgramiv(shader->program, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        char name[256];
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(shader->program, static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type, name);
-        if (type != GL_FLOAT) continue;
-        const vrel_CompiledTrack* track = vrel_FindCompiledTrack((shader->name + ":" + name).c_str());
-        if (track != nullptr) shader->tracked.push_back({glGetUniformLocation(shader->program, name), track->track});
+    for (const ActiveUniform& active : shader->active) {
+        if (active.type != GL_FLOAT) continue;
+        const vrel_CompiledTrack* track = vrel_FindCompiledTrack((shader->name + ":" + active.name).c_str());
+        if (track != nullptr) shader->tracked.push_back({glGetUniformLocation(shader->program, active.name.c_str()), track->track});
     }
+}
+
+// Where the value goes in the program, once its type is checked against the program's own: a
+// mismatch (Shader_SetFloat on a vec3) is said once and the value not sent, where GL would refuse it
+// at every draw and leave the uniform 0.
+static void _Shader_LocateUniform(Shader* shader, UniformValue* uniform)
+{
+    uniform->location = -1;
+    const ActiveUniform* active = shader->program != 0 ? _Shader_Active(shader, uniform->name) : nullptr;
+    if (active == nullptr) return; // kept, and ignored while the program does not use it
+    const KindInfo& kind = _Shader_Kind(uniform->kind);
+    bool fits = active->type == kind.type || (active->type == GL_BOOL && uniform->kind == UniformInt);
+    if (!fits) {
+        std::string said = std::string("shader ") + shader->name + ": uniform " + uniform->name + " is a " + _Shader_TypeName(active->type) +
+                           (active->size > 1 ? " array" : "") + ", and " + kind.setter + " gives a " + kind.glslName +
+                           ": the value is not set";
+        if (uniform->told != said) fprintf(stderr, "%s\n", said.c_str());
+        uniform->told = said;
+        return;
+    }
+    int given = static_cast<int>((kind.integer ? uniform->ints.size() : uniform->floats.size()) / static_cast<size_t>(kind.components));
+    uniform->elements = std::min(given, active->size);
+    if (given > active->size) {
+        std::string said = std::string("shader ") + shader->name + ": uniform " + uniform->name + " holds " + std::to_string(active->size) +
+                           " elements; the first " + std::to_string(active->size) + " of the " + std::to_string(given) + " given are set";
+        if (uniform->told != said) fprintf(stderr, "%s\n", said.c_str());
+        uniform->told = said;
+    }
+    uniform->location = glGetUniformLocation(shader->program, uniform->name.c_str());
 }
 
 static void _Shader_Locate(Shader* shader)
 {
-    for (UniformValue& uniform : shader->uniforms) uniform.location = glGetUniformLocation(shader->program, uniform.name.c_str());
+    _Shader_ListActive(shader);
+    for (UniformValue& uniform : shader->uniforms) _Shader_LocateUniform(shader, &uniform);
     shader->resolution = glGetUniformLocation(shader->program, "vrel_Resolution");
     shader->row = glGetUniformLocation(shader->program, "vrel_Row");
     shader->time = glGetUniformLocation(shader->program, "vrel_Time");
     shader->texture = glGetUniformLocation(shader->program, "vrel_Texture");
     shader->pointSize = glGetUniformLocation(shader->program, "vrel_PointSize");
+    shader->modelView = glGetUniformLocation(shader->program, "vrel_ModelView");
+    shader->projection = glGetUniformLocation(shader->program, "vrel_Projection");
+    shader->normalMatrix = glGetUniformLocation(shader->program, "vrel_NormalMatrix");
+    static const std::regex eyeSpace(R"(\b(vrel_EyePosition|vrel_EyeNormal|eyePosition|eyeNormal)\b)");
+    shader->wantsEye = std::regex_search(shader->vertexText, eyeSpace) || std::regex_search(shader->fragmentText, eyeSpace);
     _Shader_FindTracks(shader);
 }
+
+// A shader's text as the framework compiles it: without a UTF-8 byte-order mark, and with a
+// #version line of its own blanked (the framework writes the platform's), so line numbers stay.
+static std::string _Shader_Prepared(const std::string& text)
+{
+    std::string prepared = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+    size_t start = prepared.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && prepared.compare(start, 8, "#version") == 0) {
+        size_t end = prepared.find('\n', start);
+        prepared.replace(start, (end == std::string::npos ? prepared.size() : end) - start, "");
+    }
+    return prepared;
+}
+
+static bool _Shader_IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 // Builds the shader's texts into a new program; the old one stays unless the new one builds.
 static bool _Shader_Build(Shader* shader)
 {
+    if (_Shader_IsBlank(shader->fragmentText)) return _Shader_Fail(shader, _Shader_FileOf(shader, false) + ": the shader is empty");
     std::string log;
-    const char* vertexText = shader->vertexText.empty() ? DEFAULT_VERTEX_SHADER : shader->vertexText.c_str();
-    unsigned vertex = _Shader_Compile(GL_VERTEX_SHADER, "", vertexText, &log);
+    std::string vertexText = shader->vertexText.empty() ? DEFAULT_VERTEX_SHADER : _Shader_Prepared(shader->vertexText);
+    unsigned vertex = _Shader_Compile(GL_VERTEX_SHADER, "", vertexText.c_str(), &log);
     if (vertex == 0) return _Shader_Fail(shader, _Shader_Located(_Shader_FileOf(shader, true), log));
-    unsigned fragment = _Shader_Compile(GL_FRAGMENT_SHADER, "", shader->fragmentText.c_str(), &log);
+    unsigned fragment = _Shader_Compile(GL_FRAGMENT_SHADER, "", _Shader_Prepared(shader->fragmentText).c_str(), &log);
     if (fragment == 0) {
         glDeleteShader(vertex);
         return _Shader_Fail(shader, _Shader_Located(_Shader_FileOf(shader, false), log));
@@ -262,83 +380,146 @@ std::vector<std::string> Shader_GetFiles(const Shader* shader)
 // ---------------------------------------------------------------------------------------------
 // Uniforms
 
-static UniformValue* _Shader_Uniform(Shader* shader, const char* name, UniformKind kind)
+// The shader's record of the uniform, made at the first set.
+static UniformValue* _Shader_Uniform(Shader* shader, const char* name)
 {
     for (UniformValue& uniform : shader->uniforms)
-        if (uniform.name == name) {
-            uniform.kind = kind;
-            return &uniform;
-        }
-    UniformValue fresh = {name, kind, {}, 0, shader->program != 0 ? glGetUniformLocation(shader->program, name) : -1};
+        if (uniform.name == name) return &uniform;
+    UniformValue fresh;
+    fresh.name = name;
     shader->uniforms.push_back(fresh);
     return &shader->uniforms.back();
 }
 
-static void _Shader_SetValues(Shader* shader, const char* name, UniformKind kind, const float* values, int count)
+// Keeps the values; a value that changes while the shader draws ends the batch drawn with the old one.
+template <typename T>
+static void _Shader_Keep(Shader* shader, const char* name, UniformKind kind, const T* values, int count, std::vector<T> UniformValue::*store)
 {
-    memcpy(_Shader_Uniform(shader, name, kind)->values, values, sizeof(float) * static_cast<size_t>(count));
+    if (shader == nullptr || name == nullptr || values == nullptr || count < 0) return;
+    UniformValue* uniform = _Shader_Uniform(shader, name);
+    std::vector<T>& kept = uniform->*store;
+    bool same = uniform->kind == kind && kept.size() == static_cast<size_t>(count) && std::equal(kept.begin(), kept.end(), values);
+    if (same) return;
+    _Draw_UniformsChanging(shader);
+    bool relocate = uniform->kind != kind || kept.size() != static_cast<size_t>(count);
+    uniform->kind = kind;
+    kept.assign(values, values + count);
+    if (relocate) _Shader_LocateUniform(shader, uniform);
 }
 
-void Shader_SetFloat(Shader* shader, const char* name, float value) { _Shader_SetValues(shader, name, UniformFloat, &value, 1); }
+static void _Shader_SetFloats(Shader* shader, const char* name, UniformKind kind, const float* values, int elements)
+{
+    _Shader_Keep(shader, name, kind, values, elements * _Shader_Kind(kind).components, &UniformValue::floats);
+}
+
+static void _Shader_SetInts(Shader* shader, const char* name, UniformKind kind, const int* values, int elements)
+{
+    _Shader_Keep(shader, name, kind, values, elements * _Shader_Kind(kind).components, &UniformValue::ints);
+}
+
+void Shader_SetFloat(Shader* shader, const char* name, float value) { _Shader_SetFloats(shader, name, UniformFloat, &value, 1); }
 
 void Shader_SetVec2(Shader* shader, const char* name, float x, float y)
 {
     const float values[] = {x, y};
-    _Shader_SetValues(shader, name, UniformVec2, values, 2);
+    _Shader_SetFloats(shader, name, UniformVec2, values, 1);
 }
 
 void Shader_SetVec3(Shader* shader, const char* name, float x, float y, float z)
 {
     const float values[] = {x, y, z};
-    _Shader_SetValues(shader, name, UniformVec3, values, 3);
+    _Shader_SetFloats(shader, name, UniformVec3, values, 1);
 }
 
 void Shader_SetVec4(Shader* shader, const char* name, float x, float y, float z, float w)
 {
     const float values[] = {x, y, z, w};
-    _Shader_SetValues(shader, name, UniformVec4, values, 4);
+    _Shader_SetFloats(shader, name, UniformVec4, values, 1);
 }
 
-void Shader_SetMat4(Shader* shader, const char* name, const float columnMajor[16])
+void Shader_SetMat3(Shader* shader, const char* name, const float columnMajor[9]) { _Shader_SetFloats(shader, name, UniformMat3, columnMajor, 1); }
+void Shader_SetMat4(Shader* shader, const char* name, const float columnMajor[16]) { _Shader_SetFloats(shader, name, UniformMat4, columnMajor, 1); }
+void Shader_SetInt(Shader* shader, const char* name, int value) { _Shader_SetInts(shader, name, UniformInt, &value, 1); }
+
+void Shader_SetIVec2(Shader* shader, const char* name, int x, int y)
 {
-    _Shader_SetValues(shader, name, UniformMat4, columnMajor, 16);
+    const int values[] = {x, y};
+    _Shader_SetInts(shader, name, UniformIVec2, values, 1);
 }
 
-void Shader_SetTexture(Shader* shader, const char* name, u32 texture) { _Shader_Uniform(shader, name, UniformTexture)->texture = texture; }
+void Shader_SetIVec3(Shader* shader, const char* name, int x, int y, int z)
+{
+    const int values[] = {x, y, z};
+    _Shader_SetInts(shader, name, UniformIVec3, values, 1);
+}
+
+void Shader_SetIVec4(Shader* shader, const char* name, int x, int y, int z, int w)
+{
+    const int values[] = {x, y, z, w};
+    _Shader_SetInts(shader, name, UniformIVec4, values, 1);
+}
+
+void Shader_SetFloats(Shader* shader, const char* name, const float* values, int count) { _Shader_SetFloats(shader, name, UniformFloat, values, count); }
+void Shader_SetVec2s(Shader* shader, const char* name, const float* values, int count) { _Shader_SetFloats(shader, name, UniformVec2, values, count); }
+void Shader_SetVec3s(Shader* shader, const char* name, const float* values, int count) { _Shader_SetFloats(shader, name, UniformVec3, values, count); }
+void Shader_SetVec4s(Shader* shader, const char* name, const float* values, int count) { _Shader_SetFloats(shader, name, UniformVec4, values, count); }
+void Shader_SetInts(Shader* shader, const char* name, const int* values, int count) { _Shader_SetInts(shader, name, UniformInt, values, count); }
+
+void Shader_SetTexture(Shader* shader, const char* name, u32 texture)
+{
+    const int value = static_cast<int>(texture);
+    _Shader_SetInts(shader, name, UniformTexture, &value, 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
+bool _Shader_WantsEyeSpace(const Shader* shader) { return Shader_IsGood(shader) && shader->wantsEye; }
+
+bool _Shader_WantsMatrices(const Shader* shader)
+{
+    return Shader_IsGood(shader) && (shader->modelView >= 0 || shader->projection >= 0 || shader->normalMatrix >= 0);
+}
+
 static void _Shader_SetUniform(const UniformValue& uniform, int* textureUnit)
 {
-    const float* v = uniform.values;
+    const float* f = uniform.floats.data();
+    const int* i = uniform.ints.data();
+    GLint at = uniform.location;
+    GLsizei n = uniform.elements;
     switch (uniform.kind) {
-    case UniformFloat: glUniform1f(uniform.location, v[0]); break;
-    case UniformVec2: glUniform2f(uniform.location, v[0], v[1]); break;
-    case UniformVec3: glUniform3f(uniform.location, v[0], v[1], v[2]); break;
-    case UniformVec4: glUniform4f(uniform.location, v[0], v[1], v[2], v[3]); break;
-    case UniformMat4: glUniformMatrix4fv(uniform.location, 1, GL_FALSE, v); break;
+    case UniformFloat: glUniform1fv(at, n, f); break;
+    case UniformVec2: glUniform2fv(at, n, f); break;
+    case UniformVec3: glUniform3fv(at, n, f); break;
+    case UniformVec4: glUniform4fv(at, n, f); break;
+    case UniformInt: glUniform1iv(at, n, i); break;
+    case UniformIVec2: glUniform2iv(at, n, i); break;
+    case UniformIVec3: glUniform3iv(at, n, i); break;
+    case UniformIVec4: glUniform4iv(at, n, i); break;
+    case UniformMat3: glUniformMatrix3fv(at, n, GL_FALSE, f); break;
+    case UniformMat4: glUniformMatrix4fv(at, n, GL_FALSE, f); break;
     case UniformTexture:
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(*textureUnit));
-        glBindTexture(GL_TEXTURE_2D, uniform.texture);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(i[0]));
         glActiveTexture(GL_TEXTURE0);
-        glUniform1i(uniform.location, (*textureUnit)++);
+        glUniform1i(at, (*textureUnit)++);
         break;
     }
 }
 
-bool _Shader_Bind(Shader* shader, float pointSize)
+bool _Shader_Bind(Shader* shader, const ShaderDrawContext& context)
 {
     if (!Shader_IsGood(shader)) return false;
     glUseProgram(shader->program);
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glUniform2f(shader->resolution, static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+    glUniform2f(shader->resolution, context.resolution[0], context.resolution[1]);
     double row = _SyncPlayer_GetSingleton()->currentRow; // 0 before a show sets its player up
     glUniform1f(shader->row, static_cast<float>(row));
     glUniform1f(shader->time, vrel_GetElapsedSeconds());
     glUniform1i(shader->texture, 0);
-    glUniform1f(shader->pointSize, pointSize);
+    glUniform1f(shader->pointSize, context.pointSize);
+    glUniformMatrix4fv(shader->modelView, 1, GL_FALSE, context.modelView);
+    glUniformMatrix4fv(shader->projection, 1, GL_FALSE, context.projection);
+    glUniformMatrix3fv(shader->normalMatrix, 1, GL_FALSE, context.normalMatrix);
     int textureUnit = 1;
     for (const UniformValue& uniform : shader->uniforms)
         if (uniform.location >= 0) _Shader_SetUniform(uniform, &textureUnit);

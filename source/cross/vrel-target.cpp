@@ -13,16 +13,34 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "vrel/vrel-draw.h"
 
 struct DrawnInto {
     GLint framebuffer;
-    GLint viewport[4];
+    int viewport[4];
 };
 
 static std::vector<DrawnInto> outer; // what each open Target_Begin drew into before
+
+// The window's drawn size (or a capture's frame): the viewport outside every target. Targets that
+// follow the window take it even when begun inside another target.
+static void _Target_WindowSize(int* width, int* height)
+{
+    int viewport[4];
+    if (outer.empty()) Draw_GetViewport(viewport);
+    else memcpy(viewport, outer.front().viewport, sizeof(viewport));
+    *width = viewport[2], *height = viewport[3];
+}
+
+static void _Target_FollowedSize(const RenderTarget* target, int* width, int* height)
+{
+    _Target_WindowSize(width, height);
+    *width = std::max(1, static_cast<int>(std::lround(*width * target->windowScale)));
+    *height = std::max(1, static_cast<int>(std::lround(*height * target->windowScale)));
+}
 
 // Gives the target's texture and depth the size asked for; false when the framebuffer is not complete.
 static bool _Target_Size(RenderTarget* target, int width, int height)
@@ -31,6 +49,7 @@ static bool _Target_Size(RenderTarget* target, int width, int height)
     glBindTexture(GL_TEXTURE_2D, image->textureName);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
+    _Draw_Restate(); // unit 0's texture changed behind the layer
     image->width = width, image->height = height;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -75,26 +94,27 @@ RenderTarget* Target_CreateFollowingWindow(float scale, bool withDepth)
         fprintf(stderr, "Target_CreateFollowingWindow: the scale must be above 0\n");
         return nullptr;
     }
-    GLint viewport[4] = {0, 0, 1, 1};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    return _Target_Make(static_cast<int>(std::lround(viewport[2] * scale)), static_cast<int>(std::lround(viewport[3] * scale)),
-                        withDepth, scale);
+    RenderTarget following = {};
+    following.windowScale = scale;
+    int width = 1, height = 1;
+    _Target_FollowedSize(&following, &width, &height);
+    return _Target_Make(width, height, withDepth, scale);
 }
 
 void Target_Begin(RenderTarget* target)
 {
     Draw_Flush(); // what was batched belongs to the target before
-    DrawnInto before;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &before.framebuffer);
-    glGetIntegerv(GL_VIEWPORT, before.viewport);
-    outer.push_back(before);
     if (target->windowScale > 0.0f) {
-        int width = std::max(1, static_cast<int>(std::lround(before.viewport[2] * target->windowScale)));
-        int height = std::max(1, static_cast<int>(std::lround(before.viewport[3] * target->windowScale)));
+        int width = 1, height = 1;
+        _Target_FollowedSize(target, &width, &height);
         if (width != target->image->width || height != target->image->height) _Target_Size(target, width, height);
     }
+    DrawnInto before = {0, {0, 0, 1, 1}};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &before.framebuffer);
+    Draw_GetViewport(before.viewport);
+    outer.push_back(before);
     glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
-    glViewport(0, 0, target->image->width, target->image->height);
+    Draw_SetViewport(0, 0, target->image->width, target->image->height);
 }
 
 void Target_End()
@@ -107,7 +127,7 @@ void Target_End()
     DrawnInto before = outer.back();
     outer.pop_back();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(before.framebuffer));
-    glViewport(before.viewport[0], before.viewport[1], before.viewport[2], before.viewport[3]);
+    Draw_SetViewport(before.viewport[0], before.viewport[1], before.viewport[2], before.viewport[3]);
 }
 
 void Target_SetSmooth(RenderTarget* target, bool smooth)
@@ -118,6 +138,7 @@ void Target_SetSmooth(RenderTarget* target, bool smooth)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glBindTexture(GL_TEXTURE_2D, 0);
+    _Draw_Restate();
 }
 
 int Target_GetWidth(const RenderTarget* target) { return target->image->width; }

@@ -165,8 +165,7 @@ static bool _Capture_StartShow(const RunOptions& options, const ShowCallbacks& s
     SyncPlayer_HoldRow(true);
     // An init that set its own viewport (as for a 640 x 480 window) is fitted to the frame again.
     vrel_Viewport viewport = vrel_FitViewport(options.width, options.height);
-    Draw_Flush();
-    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    Draw_SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     return true;
 }
 
@@ -210,8 +209,7 @@ static FrameRange _Capture_Range(const RunOptions& options, double rowsPerSecond
 static void _Capture_Read(std::vector<uint8_t>* pixels, int width, int height)
 {
     Draw_EndFrame();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels->data());
+    Draw_ReadPixels(0, 0, width, height, GL_RGB, pixels->data());
 }
 
 // Draws the frames until the range ends or the show ends itself; returns the frames handed to writer.

@@ -553,8 +553,7 @@ void onWindowSizeChange(int width, int height)
     windowPixelsWide = width;
     windowPixelsHigh = height;
     PlatformViewport viewport = Platform_FitWindow(width, height);
-    Draw_Flush(); // what is batched was meant for the old viewport
-    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    Draw_SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 }
 
 // The logical screen fills the fitted viewport, so a window pixel maps through it; before the first

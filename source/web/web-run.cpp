@@ -15,6 +15,7 @@ struct WebShow {
     double startRow = -1.0;
     bool paused = false;
     bool loopPaused = false; // a show without music pauses by holding its frames
+    bool contextLost = false;
 };
 
 static WebShow web;
@@ -70,8 +71,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vrel_WebState()
 // holds its frames.
 extern "C" EMSCRIPTEN_KEEPALIVE void vrel_WebSetPaused(int paused)
 {
+    if (web.contextLost) return;
     if (_SyncPlayer_GetSingleton()->music != nullptr) return SyncPlayer_Pause(paused != 0);
     if (paused != 0 && !web.loopPaused) emscripten_pause_main_loop();
     if (paused == 0 && web.loopPaused) emscripten_resume_main_loop();
     web.loopPaused = paused != 0;
+}
+
+// The page's canvas lost its WebGL context: the show stops drawing and its music holds for good (what
+// it drew with went with the context), and the visitor's Space no longer resumes it.
+extern "C" EMSCRIPTEN_KEEPALIVE void vrel_WebContextLost()
+{
+    if (_SyncPlayer_GetSingleton()->music != nullptr) SyncPlayer_Pause(true);
+    if (!web.loopPaused) emscripten_pause_main_loop();
+    web.loopPaused = true;
+    web.contextLost = true;
 }

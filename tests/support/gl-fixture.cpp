@@ -46,8 +46,14 @@ void GLFixture::SetUp()
     Draw_BindTexture(0);
     Draw_SetAlphaTest(false, 0.0f);
     Draw_SetShading(DrawSmooth);
+    Draw_UseShader(nullptr);
+    Draw_SetTextureFilter(DrawTextureOwnFilter);
+    Draw_SetBlendEquation(GL_FUNC_ADD);
+    Draw_SetCullFace(false);
+    Draw_SetScissor(false, 0, 0, 0, 0);
+    Draw_SetColourMask(true, true, true, true);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Draw_Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Draw_Color4f(1, 1, 1, 1);
     vrel_InitOrthoProjection();
     glReadBuffer(GL_BACK);

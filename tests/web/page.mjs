@@ -10,7 +10,8 @@
 // screen. VREL_STEPS, done on each page after the wait, in order: key:K (a key press, as Playwright
 // names keys: f, Enter, Space, Escape, Control+f), click:SELECTOR, tap:SELECTOR, wait:MS, gate: (until
 // "click to start" shows), shown: (until the show's first frame is shown, or the page has stopped or
-// ended; each of these two up to a minute, however busy the machine), and watch:MS (for that long,
+// ended; each of these two up to a minute, however busy the machine), lose: and restore: (the
+// canvas's WebGL context lost and given back, as a browser does), and watch:MS (for that long,
 // every 50 ms, the loading cover's words and bar as "words|width", each change listed in the
 // report's watched).
 import { chromium } from 'playwright-core';
@@ -39,6 +40,12 @@ for (const url of urls) {
     if (verb === 'click') await page.click(what);
     if (verb === 'tap') await page.tap(what);
     if (verb === 'wait') await page.waitForTimeout(Number(what));
+    if (verb === 'lose' || verb === 'restore') {
+      await page.evaluate((verb) => {
+        const lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+        if (verb === 'lose') lose.loseContext(); else lose.restoreContext();
+      }, verb);
+    }
     if (verb === 'gate') await page.waitForSelector('#start', { state: 'visible', timeout: 60000 });
     if (verb === 'shown') {
       await page.waitForFunction(() => window.vrel && (window.vrel.firstFrameAt >= 0 || window.vrel.ended || window.vrel.stopped),

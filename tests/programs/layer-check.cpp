@@ -1,0 +1,208 @@
+// What a show's own shader and post chain get from the drawing layer, drawn and read back: a uniform
+// changed between two draws, passes that read smoothly, eye space and matrices for lighting, and
+// uniform types checked (ints and arrays among them). Built for the PC and for the browser, so that a
+// test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
+// the program ends with the number that failed.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
+#include <GL/gl.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "vrel/vrel-draw.h"
+#include "vrel/vrel-post.h"
+#include "vrel/vrel-run.h"
+#include "vrel/vrel-shader.h"
+
+static int failures = 0;
+
+static void Check(bool ok, const char* name, const std::string& read)
+{
+    if (ok) printf("ok %s\n", name);
+    else printf("FAIL %s: %s\n", name, read.c_str());
+    failures += ok ? 0 : 1;
+}
+
+// Draws into the window's corner of width x height pixels, one unit a pixel, on black.
+static void View(int width, int height)
+{
+    Draw_SetViewport(0, 0, width, height);
+    Draw_MatrixMode(DrawProjection);
+    Draw_LoadIdentity();
+    Draw_Ortho(0, static_cast<float>(width), 0, static_cast<float>(height), -100, 100);
+    Draw_MatrixMode(DrawModelView);
+    Draw_LoadIdentity();
+    Draw_Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+static void Rectangle(float x0, float y0, float x1, float y1)
+{
+    Draw_Begin(DrawQuads);
+    Draw_Vertex2f(x0, y0), Draw_Vertex2f(x1, y0), Draw_Vertex2f(x1, y1), Draw_Vertex2f(x0, y1);
+    Draw_End();
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+static std::vector<Rgb> ReadRow(int x0, int x1, int y)
+{
+    std::vector<unsigned char> rgba(static_cast<size_t>(x1 - x0) * 4);
+    Draw_ReadPixels(x0, y, x1 - x0, 1, GL_RGBA, rgba.data());
+    std::vector<Rgb> row;
+    for (size_t i = 0; i < rgba.size(); i += 4) row.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});
+    return row;
+}
+
+static Rgb Read(int x, int y) { return ReadRow(x, x + 1, y)[0]; }
+static bool Near(int value, int expected, int tolerance = 3) { return value >= expected - tolerance && value <= expected + tolerance; }
+static std::string Said(Rgb p) { return std::to_string(p.r) + " " + std::to_string(p.g) + " " + std::to_string(p.b); }
+
+static std::string SaidRow(const std::vector<Rgb>& row)
+{
+    std::string said;
+    for (const Rgb& p : row) said += std::to_string(p.r) + " ";
+    return said;
+}
+
+static Shader* Build(const char* name, const char* fragment)
+{
+    Shader* shader = Shader_FromText(name, nullptr, fragment);
+    if (!Shader_IsGood(shader)) Check(false, name, "does not build: " + Shader_GetError(shader));
+    return shader;
+}
+
+static void UniformChangedBetweenDraws()
+{
+    View(64, 16);
+    Shader* shader = Build("level", "uniform float level;\nout vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(level, 0.0, 0.0, 1.0); }\n");
+    Draw_UseShader(shader);
+    Shader_SetFloat(shader, "level", 0.25f);
+    Rectangle(0, 0, 32, 16);
+    Shader_SetFloat(shader, "level", 1.0f);
+    Rectangle(32, 0, 64, 16);
+    Draw_UseShader(nullptr);
+    Rgb left = Read(16, 8), right = Read(48, 8);
+    Check(Near(left.r, 64) && Near(right.r, 255), "a uniform changed between two draws applies to the second only",
+          Said(left) + " | " + Said(right));
+}
+
+// A white line one pixel wide at x through a chain of the ready pass, read across it.
+static std::vector<Rgb> LineThrough(PostChain* chain, int width, int x, int from, int to)
+{
+    View(width, 16);
+    Post_Begin(chain);
+    Draw_Clear(GL_COLOR_BUFFER_BIT);
+    Draw_Color3f(1, 1, 1);
+    Rectangle(static_cast<float>(x), 0, static_cast<float>(x + 1), 16);
+    Post_End(chain);
+    return ReadRow(from, to, 8);
+}
+
+static void BlurReadsSmoothly()
+{
+    PostChain* chain = Post_Create(false);
+    Post_AddReadyPass(chain, "blur", "blur");
+    std::vector<Rgb> row = LineThrough(chain, 64, 32, 29, 36);
+    const int expected[] = {0, 32, 32, 128, 32, 32, 0};
+    bool ok = true;
+    for (size_t i = 0; i < row.size(); ++i) ok = ok && Near(row[i].r, expected[i], 4);
+    Check(ok, "the blur spreads a thin line as 32 32 128 32 32", SaidRow(row));
+}
+
+// The glow beside the line (its own pixel and the next left out), summed: alike wherever the line is.
+static void BloomDoesNotStrobe()
+{
+    PostChain* chain = Post_Create(false);
+    Post_AddReadyPass(chain, "bloom", "glow");
+    Post_SetFloat(chain, "glow", "threshold", 0.0f); // a thin line is a quarter of the texels a bright pass averages
+    int least = 1 << 30, most = 0;
+    std::string said;
+    for (int x = 60; x < 68; ++x) {
+        std::vector<Rgb> row = LineThrough(chain, 128, x, x + 2, x + 24);
+        int glow = 0;
+        for (const Rgb& p : row) glow += p.r;
+        least = std::min(least, glow), most = std::max(most, glow);
+        said += std::to_string(glow) + " ";
+    }
+    Check(least > 0 && least * 4 >= most * 3, "a thin line's glow is alike at every position (no strobing)", said);
+}
+
+static void EyeSpaceAndMatrices()
+{
+    View(64, 32);
+    Shader* normals = Build("normals", "in vec3 eyeNormal;\nout vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(eyeNormal, 1.0); }\n");
+    Draw_UseShader(normals);
+    Draw_PushMatrix();
+    Draw_Translate(16, 16, 0);
+    Draw_Rotate(60, 0, 1, 0);
+    Draw_Normal3f(0, 0, 1);
+    Rectangle(-16, -16, 16, 16);
+    Draw_PopMatrix();
+    Draw_UseShader(nullptr);
+    Rgb normal = Read(16, 16);
+    Check(Near(normal.r, 221) && Near(normal.g, 0) && Near(normal.b, 128), "a quad turned 60 degrees has the eye-space normal 0.87 0 0.5",
+          Said(normal));
+
+    // Two quads in one frame, each seeing its own modelview's translation.
+    Shader* matrices = Build("matrices", "uniform mat4 vrel_ModelView;\nout vec4 fragmentColour;\n"
+                                         "void main() { fragmentColour = vec4(vrel_ModelView[3].x / 64.0, 0.0, 0.0, 1.0); }\n");
+    Draw_UseShader(matrices);
+    for (float x : {32.0f, 48.0f}) {
+        Draw_PushMatrix();
+        Draw_Translate(x, 0, 0);
+        Rectangle(0, 0, 16, 32);
+        Draw_PopMatrix();
+    }
+    Draw_UseShader(nullptr);
+    Rgb first = Read(40, 16), second = Read(56, 16);
+    Check(Near(first.r, 128) && Near(second.r, 191), "a shader that reads the modelview sees each draw's own", Said(first) + " | " + Said(second));
+}
+
+static void UniformTypesIntsAndArrays()
+{
+    View(32, 16);
+    Shader* shader = Build("typed", "uniform vec3 tint;\nuniform int pick;\nuniform float palette[4];\nout vec4 fragmentColour;\n"
+                                    "void main() { fragmentColour = vec4(tint.x, palette[pick], 0.0, 1.0); }\n");
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const float palette[] = {0.1f, 0.2f, 0.8f, 0.4f};
+    Shader_SetFloat(shader, "tint", 1.0f); // not a vec3: said once, not sent
+    Shader_SetInt(shader, "pick", 2);
+    Shader_SetFloats(shader, "palette", palette, 4);
+    Draw_UseShader(shader);
+    Rectangle(0, 0, 16, 16);
+    Draw_Flush();
+    Rectangle(0, 0, 16, 16); // drawn again: the mismatch is not said again
+    Shader_SetVec3(shader, "tint", 1, 0, 0);
+    Rectangle(16, 0, 32, 16);
+    Draw_UseShader(nullptr);
+    Rgb mismatched = Read(8, 8), set = Read(24, 8);
+    int errors = 0;
+    while (glGetError() != GL_NO_ERROR) errors++;
+    Check(Near(mismatched.r, 0) && Near(mismatched.g, 204) && Near(set.r, 255) && Near(set.g, 204) && errors == 0,
+          "uniform types are checked; ints and arrays are set", Said(mismatched) + " | " + Said(set) + " | GL errors " + std::to_string(errors));
+}
+
+static void init() {}
+static void update() {}
+
+static void draw()
+{
+    UniformChangedBetweenDraws();
+    BlurReadsSmoothly();
+    BloomDoesNotStrobe();
+    EyeSpaceAndMatrices();
+    UniformTypesIntsAndArrays();
+    printf("%d failed\n", failures);
+    fflush(stdout);
+    vrel_DoProgramExitWithStatus(failures);
+}
+
+int main(int argc, char** argv) { return vrel_RunShow(argc, argv, "layer check", vrx::Screen4x3, init, update, draw, 0); }
