@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench-common.h"
+#include "bench-window.h"
 #include "demo.h"
 #include "pc/pc-platform.h"
 #include "sync/vrel-syncplayer.h"
@@ -46,16 +47,7 @@ static std::vector<double> FrameTimes(Demo& demo, int first, int last)
 
 static int MeasureFrames(int width, int height)
 {
-    int argumentCount = 1;
-    char name[] = "bench_frames";
-    char* arguments[] = {name, nullptr};
-    glutInit(&argumentCount, arguments);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(width, height);
-    glutInitContextVersion(3, 3);
-    glutInitContextProfile(GLUT_CORE_PROFILE);
-    glutCreateWindow("bench");
-    if (!Draw_Init()) return 1;
+    if (!OpenBenchWindow(width, height, "bench_frames")) return 1;
     PlatformViewport viewport = Platform_FitViewport(width, height, 640, 480);
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     Log_SetLevel(0);

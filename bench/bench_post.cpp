@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench-common.h"
+#include "bench-window.h"
 #include "vrel/vrel-draw.h"
 #include "vrel/vrel-opengl.h"
 #include "vrel/vrel-post.h"
@@ -61,15 +62,9 @@ static void Report(const char* what, const std::vector<double>& seconds)
     fprintf(stderr, "%d x %d, %s: median %.2f ms, worst %.2f ms\n", WIDTH, HEIGHT, what, Median(seconds) * 1e3, Worst(seconds) * 1e3);
 }
 
-int main(int argc, char** argv)
+int main()
 {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WIDTH, HEIGHT);
-    glutInitContextVersion(3, 3);
-    glutInitContextProfile(GLUT_CORE_PROFILE);
-    glutCreateWindow("bench_post");
-    if (!Draw_Init()) return 1;
+    if (!OpenBenchWindow(WIDTH, HEIGHT, "bench_post")) return 1;
     glViewport(0, 0, WIDTH, HEIGHT);
     Shader* scene = Shader_Load("scene", nullptr, VREL_SOURCE_DIR "/examples/shader-show/scene.frag");
     Shader_SetFloat(scene, "rings", 4), Shader_SetFloat(scene, "pulse", 1), Shader_SetFloat(scene, "hue", 0.6f);

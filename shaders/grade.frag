@@ -6,21 +6,11 @@ uniform float contrast;          // around middle grey (1)
 uniform float saturation;        // 0 grey, 1 as it was (1)
 uniform vec3 tint;               // multiplies the colour (1 1 1)
 uniform float vignette;          // how dark the corners get, 0 to 1 (0.35)
-uniform vec2 vrel_Resolution;    // the pixels this pass draws
 out vec4 fragmentColour;
-
-// The picture before at this pixel: texel for texel where it has this pass's size (no filtering to
-// pay for), read smoothly where it does not.
-vec3 before(sampler2D picture)
-{
-    ivec2 size = textureSize(picture, 0);
-    if (size == ivec2(vrel_Resolution)) return texelFetch(picture, ivec2(texCoord * vec2(size)), 0).rgb;
-    return texture(picture, texCoord).rgb;
-}
 
 void main()
 {
-    vec3 colour = before(vrel_Texture) * exposure;
+    vec3 colour = texture(vrel_Texture, texCoord).rgb * exposure;
     colour = (colour - 0.5) * contrast + 0.5;
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
     colour = mix(vec3(grey), colour, saturation) * tint;

@@ -7,6 +7,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -265,6 +266,34 @@ TEST_F(DrawCore, ElementsDrawTheirIndexedVertices)
 }
 
 // ---------------------------------------------------------------------------------------------
+// What the sources call
+
+// The lines of the C and C++ files under the tree's folders that match, as "FILE:LINE: text".
+static std::vector<std::string> LinesMatching(const std::vector<std::string>& folders, const std::regex& pattern, int* files)
+{
+    std::vector<std::string> found;
+    *files = 0;
+    for (const std::string& folder : folders) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VREL_SOURCE_DIR) + "/" + folder)) {
+            std::string extension = entry.path().extension();
+            if (extension != ".cpp" && extension != ".h" && extension != ".c") continue;
+            ++*files;
+            std::ifstream file(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(file, line); ++number)
+                if (std::regex_search(line, pattern)) found.push_back(entry.path().string() + ":" + std::to_string(number) + ": " + line);
+        }
+    }
+    return found;
+}
+
+static std::string Listing(const std::vector<std::string>& lines)
+{
+    std::ostringstream listing;
+    for (const std::string& line : lines) listing << line << "\n";
+    return listing.str();
+}
+
 // Nothing of the framework, the show or the examples calls what OpenGL 3.3 core and WebGL 2 lack.
 
 TEST(DrawLayer, NoFixedFunctionCallIsLeftInTheSources)
@@ -276,23 +305,29 @@ TEST(DrawLayer, NoFixedFunctionCallIsLeftInTheSources)
         R"(glFog|glTexEnv|glRasterPos|glDrawPixels|glPushAttrib|glPopAttrib|glCallList|glNewList)\w*\s*\(|)"
         R"(\b(GL_QUADS|GL_ALPHA_TEST|GL_CLAMP|GL_MODELVIEW_MATRIX|GL_CURRENT_COLOR)\b|gl(Enable|Disable)\(\s*GL_TEXTURE_2D)");
     int files = 0;
-    std::vector<std::string> found;
-    for (const char* folder : {"source", "demo", "examples", "include"}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VREL_SOURCE_DIR) + "/" + folder)) {
-            std::string extension = entry.path().extension();
-            if (extension != ".cpp" && extension != ".h" && extension != ".c") continue;
-            ++files;
-            std::ifstream file(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(file, line); ++number)
-                if (std::regex_search(line, fixedFunction)) found.push_back(entry.path().string() + ":" + std::to_string(number) + ": " + line);
-        }
-    }
+    std::vector<std::string> found = LinesMatching({"source", "demo", "examples", "include"}, fixedFunction, &files);
     EXPECT_GT(files, 50);
-    std::ostringstream listing;
-    for (const std::string& hit : found) listing << hit << "\n";
-    EXPECT_TRUE(found.empty()) << listing.str();
+    EXPECT_TRUE(found.empty()) << Listing(found);
     EXPECT_TRUE(std::regex_search("    glRotatef(a, 0, 0, 1);", fixedFunction)); // the pattern finds what it is for
     EXPECT_TRUE(std::regex_search("glEnable(GL_TEXTURE_2D);", fixedFunction));
     EXPECT_FALSE(std::regex_search("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);", fixedFunction));
+}
+
+// GL is called by the drawing layer (its draw, shader and target files) and the platform's context
+// set-up alone: pictures upload, captures read back and runs set their viewport through the layer.
+TEST(DrawLayer, OnlyTheLayerAndThePlatformsContextCallGL)
+{
+    const std::regex call(R"(\bgl[A-Z]\w*\s*\()");
+    const std::vector<std::string> allowed = {"/source/cross/vrel-draw.cpp", "/source/cross/vrel-shader.cpp",
+                                              "/source/cross/vrel-target.cpp", "/source/pc/pc-platform.cpp"};
+    int files = 0;
+    std::vector<std::string> outside;
+    for (const std::string& hit : LinesMatching({"source", "include"}, call, &files)) {
+        std::string path = hit.substr(std::string(VREL_SOURCE_DIR).size(), hit.find(':') - std::string(VREL_SOURCE_DIR).size());
+        if (std::find(allowed.begin(), allowed.end(), path) == allowed.end()) outside.push_back(hit);
+    }
+    EXPECT_GT(files, 50);
+    EXPECT_TRUE(outside.empty()) << Listing(outside);
+    EXPECT_TRUE(std::regex_search("    glTexImage2D(GL_TEXTURE_2D, 0", call));
+    EXPECT_FALSE(std::regex_search("vrel_glClear(GL_COLOR_BUFFER_BIT);", call));
 }

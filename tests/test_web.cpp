@@ -195,7 +195,7 @@ TEST_F(WebShow, FullScreenKeepsTheGateAndKeysAndTapsDoWhatAVisitorExpects)
 // types) pass in Chromium's WebGL 2 as on the PC; a uniform of the wrong type is said once.
 TEST_F(WebShow, TheLayersChecksPassInTheBrowser)
 {
-    std::string report = Visit({address + "/layer-check.html"}, 0, "VREL_STEPS='shown:'");
+    std::string report = Visit({address + "/layer-check.html"}, 0, "VREL_STEPS='shown: wait:1000'");
     EXPECT_NE(report.find("\"ended\":true,\"exitStatus\":0"), std::string::npos) << report;
     size_t notices = report.find("\"notices\""), heap = report.find("\"heapBytes\"");
     EXPECT_EQ(Occurrences(report.substr(notices, heap - notices), "shader typed: uniform tint is a vec3, and Shader_SetFloat gives a float"), 1u)

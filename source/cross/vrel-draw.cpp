@@ -125,8 +125,7 @@ struct DrawLayer {
     DrawState batchState;      // what the batch is drawn with
     PrimitiveClass batchClass = ClassTriangles;
     bool batchEye = false;     // the batch's shader reads eye space
-    bool batchMatrices = false; // ... or the matrices, which are then the batch's own
-    unsigned batchSerial = 0;
+    unsigned batchSerial = 0;  // the matrices it was recorded under, for a shader that reads them
     Matrix batchModelView, batchProjection;
     float batchNormalMatrix[9];
     std::vector<Vertex> batch;
@@ -664,10 +663,9 @@ void Draw_GetViewport(int out[4])
 void Draw_Clear(unsigned mask)
 {
     Draw_Flush(); // what was drawn before the clear is drawn first
-    if (!layer.ready) return;
     // The clear honours the scissor and masks the show has set, as GL's own does.
     layer.batchState = layer.state;
-    _Draw_ApplyState();
+    if (layer.ready) _Draw_ApplyState();
     glClear(mask);
 }
 
@@ -778,7 +776,6 @@ static void _Draw_StartBatchFor(PrimitiveClass kind)
     layer.batchClass = kind;
     layer.batchState = layer.state;
     layer.batchEye = eye;
-    layer.batchMatrices = matrices;
     layer.batchSerial = layer.matrixSerial;
     if (matrices) {
         layer.batchModelView = _Draw_TopOf(DrawModelView);

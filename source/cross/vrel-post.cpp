@@ -23,6 +23,7 @@ struct PostPass {
     RenderTarget* target; // made at the first Post_End, following the screen
     size_t inputOf;       // the pass whose picture read is this pass's vrel_Input
     DrawFilter filter;    // how it reads the picture before it
+    bool centred;         // it reads the picture before it at its own pixels' centres only
 };
 
 struct PostChain {
@@ -43,7 +44,7 @@ PostChain* Post_Create(bool withDepth)
 void Post_AddPass(PostChain* chain, Shader* shader, float scale)
 {
     size_t previous = chain->passes.empty() ? 0 : chain->passes.size() - 1;
-    chain->passes.push_back({shader, scale > 0.0f ? scale : 1.0f, nullptr, previous, DrawLinear});
+    chain->passes.push_back({shader, scale > 0.0f ? scale : 1.0f, nullptr, previous, DrawLinear, false});
 }
 
 RenderTarget* Post_GetFrame(PostChain* chain) { return chain->frame; }
@@ -106,6 +107,9 @@ static Shader* _Post_AddReady(PostChain* chain, const char* file, const char* na
     Shader* shader = Shader_FromText(name, nullptr, text);
     _Post_SetStartingValues(shader, text);
     Post_AddPass(chain, shader, scale);
+    // Those that read one texel a pixel at the picture's own size read it nearest: the same texel,
+    // without a filter to pay for (a third of a pass on a software renderer).
+    chain->passes.back().centred = strcmp(file, "grade") == 0 || strcmp(file, "scanlines") == 0;
     return shader;
 }
 
@@ -134,15 +138,16 @@ void Post_Begin(PostChain* chain)
     Target_Begin(chain->frame);
 }
 
-// Draws one pass from source (and input, what the pass before it read) into what is bound now.
-static void _Post_Draw(const PostPass& pass, u32 source, u32 input, u32 scene)
+// Draws one pass from source (and input, what the pass before it read) into what is bound now;
+// sourceScale is the source's size against the screen's.
+static void _Post_Draw(const PostPass& pass, u32 source, float sourceScale, u32 input, u32 scene)
 {
     if (pass.shader != nullptr) {
         Shader_SetTexture(pass.shader, "vrel_Input", input);
         Shader_SetTexture(pass.shader, "vrel_Scene", scene);
     }
     Draw_UseShader(pass.shader);
-    Draw_SetTextureFilter(pass.filter);
+    Draw_SetTextureFilter(pass.centred && sourceScale == pass.scale ? DrawNearest : pass.filter);
     Draw_BindTexture(source);
     Draw_Color4f(1, 1, 1, 1);
     Draw_FullScreenQuad();
@@ -160,6 +165,7 @@ void Post_End(PostChain* chain)
     Draw_SetDepthTest(false);
     Draw_SetAlphaTest(false, saved.alphaThreshold);
     u32 scene = chain->frame->image->textureName, source = scene;
+    float sourceScale = 1.0f;
     size_t count = chain->passes.size();
     std::vector<u32> read(count, scene); // the picture each pass read
     for (size_t i = 0; i < count; ++i) {
@@ -167,17 +173,18 @@ void Post_End(PostChain* chain)
         read[i] = source;
         u32 input = read[pass.inputOf < i ? pass.inputOf : i];
         if (i + 1 == count) { // the last pass onto what was drawn into before
-            _Post_Draw(pass, source, input, scene);
+            _Post_Draw(pass, source, sourceScale, input, scene);
             break;
         }
         if (pass.target == nullptr) pass.target = Target_CreateFollowingWindow(pass.scale, false);
         if (pass.target == nullptr) continue;
         Target_Begin(pass.target);
-        _Post_Draw(pass, source, input, scene);
+        _Post_Draw(pass, source, sourceScale, input, scene);
         Target_End();
         source = pass.target->image->textureName;
+        sourceScale = pass.scale;
     }
-    if (count == 0) _Post_Draw({nullptr, 1.0f, nullptr, 0, DrawNearest}, scene, scene, scene); // the frame as it is
+    if (count == 0) _Post_Draw({nullptr, 1.0f, nullptr, 0, DrawLinear, true}, scene, 1.0f, scene, scene); // the frame as it is
     Draw_UseShader(saved.shader);
     Draw_SetTextureFilter(saved.filter);
     Draw_Color4f(colour[0], colour[1], colour[2], colour[3]);

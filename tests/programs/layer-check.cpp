@@ -191,9 +191,10 @@ static void UniformTypesIntsAndArrays()
 }
 
 static void init() {}
-static void update() {}
+static void draw() {}
 
-static void draw()
+// In the first update: where the platforms end a program alike.
+static void update()
 {
     UniformChangedBetweenDraws();
     BlurReadsSmoothly();

@@ -41,9 +41,9 @@ for (const url of urls) {
     if (verb === 'tap') await page.tap(what);
     if (verb === 'wait') await page.waitForTimeout(Number(what));
     if (verb === 'lose' || verb === 'restore') {
-      await page.evaluate((verb) => {
-        const lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
-        if (verb === 'lose') lose.loseContext(); else lose.restoreContext();
+      await page.evaluate((verb) => { // the extension is kept: a lost context hands out none
+        if (verb === 'lose') window.losing = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+        if (verb === 'lose') window.losing.loseContext(); else window.losing.restoreContext();
       }, verb);
     }
     if (verb === 'gate') await page.waitForSelector('#start', { state: 'visible', timeout: 60000 });
