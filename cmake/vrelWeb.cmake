@@ -68,17 +68,20 @@ target_include_directories(new-show PRIVATE ${NEW_SHOW_TRACKS})
 target_link_libraries(new-show PRIVATE vrel)
 vrel_add_web_show(new-show "new show" ${CMAKE_BINARY_DIR}/music.ogg@music.ogg)
 
-# The loaders alone, run by node on the files it is given: the browser's verdicts on damaged files.
-add_executable(load-verdict tests/programs/load-verdict.cpp)
-target_link_libraries(load-verdict PRIVATE vrel)
-target_link_options(load-verdict PRIVATE -sNODERAWFS=1)
-add_executable(row-table tests/programs/row-table.cpp)
-target_link_libraries(row-table PRIVATE vrel)
-target_link_options(row-table PRIVATE -sNODERAWFS=1)
-# The drawing layer's checks, as a page that reports them and ends with the number that failed.
-add_executable(layer-check tests/programs/layer-check.cpp)
-target_link_libraries(layer-check PRIVATE vrel)
-vrel_add_web_show(layer-check "layer check")
+# The test suite's programs (with the tests only: the package's build leaves them out).
+if(VREL_BUILD_TESTS)
+  # The loaders alone, run by node on the files it is given: the browser's verdicts on damaged files.
+  add_executable(load-verdict tests/programs/load-verdict.cpp)
+  target_link_libraries(load-verdict PRIVATE vrel)
+  target_link_options(load-verdict PRIVATE -sNODERAWFS=1)
+  add_executable(row-table tests/programs/row-table.cpp)
+  target_link_libraries(row-table PRIVATE vrel)
+  target_link_options(row-table PRIVATE -sNODERAWFS=1)
+  # The drawing layer's checks, as a page that reports them and ends with the number that failed.
+  add_executable(layer-check tests/programs/layer-check.cpp)
+  target_link_libraries(layer-check PRIVATE vrel)
+  vrel_add_web_show(layer-check "layer check")
+endif()
 
 # The install: the framework and its decoders, with what find_package(vrel) needs under emscripten.
 set(VREL_WEB_DIR lib/vrel/web)

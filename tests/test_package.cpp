@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 #include "process.h"
 
@@ -75,6 +76,13 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
                              "./usr/lib/vrel/web/vrelWebPackage.cmake", "./usr/lib/cmake/vrel/vrelWebShow.cmake",
                              "./usr/lib/cmake/vrel/web-page.html"})
         EXPECT_NE(listing.find(std::string(" ") + file + "\n"), std::string::npos) << file;
+    // Every picture the installed guide shows is installed beside it.
+    std::string guide = ReadFile(std::string(VREL_SOURCE_DIR) + "/docs/guide.md");
+    const std::regex picture(R"(\]\(([\w.-]+\.png)\))");
+    int pictures = 0;
+    for (std::sregex_iterator it(guide.begin(), guide.end(), picture), end; it != end; ++it, ++pictures)
+        EXPECT_NE(listing.find(" ./usr/share/doc/vrel-dev/" + (*it)[1].str() + "\n"), std::string::npos) << (*it)[1].str();
+    EXPECT_GE(pictures, 1);
 }
 
 TEST_F(DebianPackage, LintianFindsNoError)
