@@ -281,7 +281,10 @@ TEST_F(ShaderTest, PicturesSpritesAndTextShareABatch)
     u8 white[4] = {255, 255, 255, 255};
     Image* image = _Image_CreateRGBA(1, 1, white, GL_NEAREST, 0);
     Draw_EndFrame();
-    for (int i = 0; i < 10000; ++i) Image_Draw2DAbsolute(image, static_cast<s16>(i % 600), static_cast<s16>(i % 400), static_cast<s16>(i % 600 + 4), static_cast<s16>(i % 400 + 4));
+    for (int i = 0; i < 10000; ++i) {
+        s16 x = static_cast<s16>(i % 600), y = static_cast<s16>(i % 400);
+        Image_Draw2DAbsolute(image, x, y, static_cast<s16>(x + 4), static_cast<s16>(y + 4));
+    }
     for (int line = 0; line < 20; ++line) DrawText(0, static_cast<s16>(440 - line * 10), "batched text", 0xFF0000FF);
     Draw_Color3f(0, 0, 1);
     Quad(620, 0, 640, 20);

@@ -818,7 +818,9 @@ static void _Draw_EyeSpace(const float position[4], RecordedVertex* recorded)
     _Matrix_Transform(_Draw_TopOf(DrawModelView), position, eye);
     memcpy(recorded->eye.position, eye, sizeof(float) * 3);
     const float *n = recorded->vertex.normal, *m = _Draw_NormalMatrix();
-    float x = m[0] * n[0] + m[3] * n[1] + m[6] * n[2], y = m[1] * n[0] + m[4] * n[1] + m[7] * n[2], z = m[2] * n[0] + m[5] * n[1] + m[8] * n[2];
+    float x = m[0] * n[0] + m[3] * n[1] + m[6] * n[2];
+    float y = m[1] * n[0] + m[4] * n[1] + m[7] * n[2];
+    float z = m[2] * n[0] + m[5] * n[1] + m[8] * n[2];
     float length = sqrtf(x * x + y * y + z * z);
     float scale = length > 0.0f ? 1.0f / length : 0.0f;
     recorded->eye.normal[0] = x * scale, recorded->eye.normal[1] = y * scale, recorded->eye.normal[2] = z * scale;

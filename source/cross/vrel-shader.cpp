@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 
@@ -235,7 +236,8 @@ static void _Shader_LocateUniform(Shader* shader, UniformValue* uniform)
     const KindInfo& kind = _Shader_Kind(uniform->kind);
     bool fits = active->type == kind.type || (active->type == GL_BOOL && uniform->kind == UniformInt);
     if (!fits) {
-        std::string said = std::string("shader ") + shader->name + ": uniform " + uniform->name + " is a " + _Shader_TypeName(active->type) +
+        std::string said = std::string("shader ") + shader->name + ": uniform " + uniform->name + " is a " +
+                           _Shader_TypeName(active->type) +
                            (active->size > 1 ? " array" : "") + ", and " + kind.setter + " gives a " + kind.glslName +
                            ": the value is not set";
         if (uniform->told != said) fprintf(stderr, "%s\n", said.c_str());
@@ -393,7 +395,8 @@ static UniformValue* _Shader_Uniform(Shader* shader, const char* name)
 
 // Keeps the values; a value that changes while the shader draws ends the batch drawn with the old one.
 template <typename T>
-static void _Shader_Keep(Shader* shader, const char* name, UniformKind kind, const T* values, int count, std::vector<T> UniformValue::*store)
+static void _Shader_Keep(Shader* shader, const char* name, UniformKind kind, const T* values, int count,
+                         std::vector<T> UniformValue::*store)
 {
     if (shader == nullptr || name == nullptr || values == nullptr || count < 0) return;
     UniformValue* uniform = _Shader_Uniform(shader, name);
@@ -407,68 +410,66 @@ static void _Shader_Keep(Shader* shader, const char* name, UniformKind kind, con
     if (relocate) _Shader_LocateUniform(shader, uniform);
 }
 
-static void _Shader_SetFloats(Shader* shader, const char* name, UniformKind kind, const float* values, int elements)
+static std::vector<float> UniformValue::*_Shader_StoreOf(float) { return &UniformValue::floats; }
+static std::vector<int> UniformValue::*_Shader_StoreOf(int) { return &UniformValue::ints; }
+
+// elements of the kind's size (a vec3 is three numbers).
+template <typename T> static void _Shader_Set(Shader* shader, const char* name, UniformKind kind, const T* values, int elements)
 {
-    _Shader_Keep(shader, name, kind, values, elements * _Shader_Kind(kind).components, &UniformValue::floats);
+    _Shader_Keep(shader, name, kind, values, elements * _Shader_Kind(kind).components, _Shader_StoreOf(T()));
 }
 
-static void _Shader_SetInts(Shader* shader, const char* name, UniformKind kind, const int* values, int elements)
+template <typename T> static void _Shader_SetOne(Shader* shader, const char* name, UniformKind kind, std::initializer_list<T> values)
 {
-    _Shader_Keep(shader, name, kind, values, elements * _Shader_Kind(kind).components, &UniformValue::ints);
+    _Shader_Set(shader, name, kind, values.begin(), 1);
 }
 
-void Shader_SetFloat(Shader* shader, const char* name, float value) { _Shader_SetFloats(shader, name, UniformFloat, &value, 1); }
-
-void Shader_SetVec2(Shader* shader, const char* name, float x, float y)
-{
-    const float values[] = {x, y};
-    _Shader_SetFloats(shader, name, UniformVec2, values, 1);
-}
-
-void Shader_SetVec3(Shader* shader, const char* name, float x, float y, float z)
-{
-    const float values[] = {x, y, z};
-    _Shader_SetFloats(shader, name, UniformVec3, values, 1);
-}
-
+void Shader_SetFloat(Shader* shader, const char* name, float value) { _Shader_SetOne(shader, name, UniformFloat, {value}); }
+void Shader_SetVec2(Shader* shader, const char* name, float x, float y) { _Shader_SetOne(shader, name, UniformVec2, {x, y}); }
+void Shader_SetVec3(Shader* shader, const char* name, float x, float y, float z) { _Shader_SetOne(shader, name, UniformVec3, {x, y, z}); }
 void Shader_SetVec4(Shader* shader, const char* name, float x, float y, float z, float w)
 {
-    const float values[] = {x, y, z, w};
-    _Shader_SetFloats(shader, name, UniformVec4, values, 1);
+    _Shader_SetOne(shader, name, UniformVec4, {x, y, z, w});
 }
-
-void Shader_SetMat3(Shader* shader, const char* name, const float columnMajor[9]) { _Shader_SetFloats(shader, name, UniformMat3, columnMajor, 1); }
-void Shader_SetMat4(Shader* shader, const char* name, const float columnMajor[16]) { _Shader_SetFloats(shader, name, UniformMat4, columnMajor, 1); }
-void Shader_SetInt(Shader* shader, const char* name, int value) { _Shader_SetInts(shader, name, UniformInt, &value, 1); }
-
-void Shader_SetIVec2(Shader* shader, const char* name, int x, int y)
-{
-    const int values[] = {x, y};
-    _Shader_SetInts(shader, name, UniformIVec2, values, 1);
-}
-
-void Shader_SetIVec3(Shader* shader, const char* name, int x, int y, int z)
-{
-    const int values[] = {x, y, z};
-    _Shader_SetInts(shader, name, UniformIVec3, values, 1);
-}
-
+void Shader_SetInt(Shader* shader, const char* name, int value) { _Shader_SetOne(shader, name, UniformInt, {value}); }
+void Shader_SetIVec2(Shader* shader, const char* name, int x, int y) { _Shader_SetOne(shader, name, UniformIVec2, {x, y}); }
+void Shader_SetIVec3(Shader* shader, const char* name, int x, int y, int z) { _Shader_SetOne(shader, name, UniformIVec3, {x, y, z}); }
 void Shader_SetIVec4(Shader* shader, const char* name, int x, int y, int z, int w)
 {
-    const int values[] = {x, y, z, w};
-    _Shader_SetInts(shader, name, UniformIVec4, values, 1);
+    _Shader_SetOne(shader, name, UniformIVec4, {x, y, z, w});
 }
-
-void Shader_SetFloats(Shader* shader, const char* name, const float* values, int count) { _Shader_SetFloats(shader, name, UniformFloat, values, count); }
-void Shader_SetVec2s(Shader* shader, const char* name, const float* values, int count) { _Shader_SetFloats(shader, name, UniformVec2, values, count); }
-void Shader_SetVec3s(Shader* shader, const char* name, const float* values, int count) { _Shader_SetFloats(shader, name, UniformVec3, values, count); }
-void Shader_SetVec4s(Shader* shader, const char* name, const float* values, int count) { _Shader_SetFloats(shader, name, UniformVec4, values, count); }
-void Shader_SetInts(Shader* shader, const char* name, const int* values, int count) { _Shader_SetInts(shader, name, UniformInt, values, count); }
+void Shader_SetMat3(Shader* shader, const char* name, const float columnMajor[9])
+{
+    _Shader_Set(shader, name, UniformMat3, columnMajor, 1);
+}
+void Shader_SetMat4(Shader* shader, const char* name, const float columnMajor[16])
+{
+    _Shader_Set(shader, name, UniformMat4, columnMajor, 1);
+}
+void Shader_SetFloats(Shader* shader, const char* name, const float* values, int count)
+{
+    _Shader_Set(shader, name, UniformFloat, values, count);
+}
+void Shader_SetVec2s(Shader* shader, const char* name, const float* values, int count)
+{
+    _Shader_Set(shader, name, UniformVec2, values, count);
+}
+void Shader_SetVec3s(Shader* shader, const char* name, const float* values, int count)
+{
+    _Shader_Set(shader, name, UniformVec3, values, count);
+}
+void Shader_SetVec4s(Shader* shader, const char* name, const float* values, int count)
+{
+    _Shader_Set(shader, name, UniformVec4, values, count);
+}
+void Shader_SetInts(Shader* shader, const char* name, const int* values, int count)
+{
+    _Shader_Set(shader, name, UniformInt, values, count);
+}
 
 void Shader_SetTexture(Shader* shader, const char* name, u32 texture)
 {
-    const int value = static_cast<int>(texture);
-    _Shader_SetInts(shader, name, UniformTexture, &value, 1);
+    _Shader_SetOne(shader, name, UniformTexture, {static_cast<int>(texture)});
 }
 
 // ---------------------------------------------------------------------------------------------

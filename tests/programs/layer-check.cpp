@@ -81,7 +81,8 @@ static Shader* Build(const char* name, const char* fragment)
 static void UniformChangedBetweenDraws()
 {
     View(64, 16);
-    Shader* shader = Build("level", "uniform float level;\nout vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(level, 0.0, 0.0, 1.0); }\n");
+    Shader* shader = Build("level", "uniform float level;\nout vec4 fragmentColour;\n"
+                                    "void main() { fragmentColour = vec4(level, 0.0, 0.0, 1.0); }\n");
     Draw_UseShader(shader);
     Shader_SetFloat(shader, "level", 0.25f);
     Rectangle(0, 0, 32, 16);
@@ -137,7 +138,8 @@ static void BloomDoesNotStrobe()
 static void EyeSpaceAndMatrices()
 {
     View(64, 32);
-    Shader* normals = Build("normals", "in vec3 eyeNormal;\nout vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(eyeNormal, 1.0); }\n");
+    Shader* normals = Build("normals", "in vec3 eyeNormal;\nout vec4 fragmentColour;\n"
+                                       "void main() { fragmentColour = vec4(eyeNormal, 1.0); }\n");
     Draw_UseShader(normals);
     Draw_PushMatrix();
     Draw_Translate(16, 16, 0);
@@ -162,7 +164,8 @@ static void EyeSpaceAndMatrices()
     }
     Draw_UseShader(nullptr);
     Rgb first = Read(40, 16), second = Read(56, 16);
-    Check(Near(first.r, 128) && Near(second.r, 191), "a shader that reads the modelview sees each draw's own", Said(first) + " | " + Said(second));
+    Check(Near(first.r, 128) && Near(second.r, 191), "a shader that reads the modelview sees each draw's own",
+          Said(first) + " | " + Said(second));
 }
 
 static void UniformTypesIntsAndArrays()
@@ -187,7 +190,8 @@ static void UniformTypesIntsAndArrays()
     int errors = 0;
     while (glGetError() != GL_NO_ERROR) errors++;
     Check(Near(mismatched.r, 0) && Near(mismatched.g, 204) && Near(set.r, 255) && Near(set.g, 204) && errors == 0,
-          "uniform types are checked; ints and arrays are set", Said(mismatched) + " | " + Said(set) + " | GL errors " + std::to_string(errors));
+          "uniform types are checked; ints and arrays are set",
+          Said(mismatched) + " | " + Said(set) + " | GL errors " + std::to_string(errors));
 }
 
 static void init() {}
