@@ -353,7 +353,8 @@ TEST_F(ShaderTest, AWindowFollowingTargetInsideAnotherHasTheWindowsSize)
     }
 }
 
-TEST_F(ShaderTest, PostEndLeavesTheColourAsItWas)
+// Post_End leaves the current colour as it was; the passes' shaders and targets are reachable by number.
+TEST_F(ShaderTest, PostEndLeavesTheColourAndThePassesAreReachable)
 {
     PostChain* chain = Post_Create(false);
     Post_AddReadyPass(chain, "grade", "post");
