@@ -280,46 +280,76 @@ static std::string _TrackTable_KeyLine(const track_key& key, const std::map<int,
     return TrackTable_FormatKey(key) + (crlf ? "\r" : "");
 }
 
-std::string TrackTable_ReplaceKeys(const std::string& text, const TrackText& track, const std::vector<track_key>& keys,
-                                   const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines)
+// Marks the lines one track's edit removes, and the lines it puts after which line.
+static void _TrackTable_MarkChange(const std::vector<std::string>& lines, const TrackText& track, KeysChange* change, bool crlf,
+                                   std::vector<bool>* removed, std::vector<std::vector<std::string>>* insertedAfter)
 {
-    std::vector<std::string> lines = _TrackTable_Lines(text);
-    bool crlf = track.nameLine >= 0 && !lines[track.nameLine].empty() && lines[track.nameLine].back() == '\r';
-    std::vector<bool> removed(lines.size(), false);
-    std::vector<std::vector<std::string>> insertedAfter(lines.size());
+    const std::vector<track_key>& keys = change->keys;
     int anchor = track.nameLine; // new lines go after the line of the key before them
     size_t old = 0, next = 0;
     while (old < track.keys.size() || next < keys.size()) {
         bool oldFirst = next == keys.size() || (old < track.keys.size() && track.keys[old].row < keys[next].row);
         bool newFirst = old == track.keys.size() || (next < keys.size() && keys[next].row < track.keys[old].row);
         if (newFirst) {
-            insertedAfter[anchor].push_back(_TrackTable_KeyLine(keys[next++], preferredLines, crlf));
+            (*insertedAfter)[anchor].push_back(_TrackTable_KeyLine(keys[next++], change->preferredLines, crlf));
             continue;
         }
         int line = track.keyLines[old];
         bool same = !oldFirst && _TrackTable_SameKey(track.keys[old], keys[next]);
         if (!same) {
-            (*replacedLines)[track.keys[old].row] = lines[line];
-            removed[line] = true;
-            if (!oldFirst) insertedAfter[line].push_back(_TrackTable_KeyLine(keys[next], preferredLines, crlf));
+            change->replacedLines[track.keys[old].row] = lines[line];
+            (*removed)[line] = true;
+            if (!oldFirst) (*insertedAfter)[line].push_back(_TrackTable_KeyLine(keys[next], change->preferredLines, crlf));
         }
         anchor = line;
         ++old;
         if (!oldFirst) ++next;
+    }
+}
+
+static bool _TrackTable_IsCRLF(const std::vector<std::string>& lines, const TrackText& track)
+{
+    return track.nameLine >= 0 && !lines[track.nameLine].empty() && lines[track.nameLine].back() == '\r';
+}
+
+std::string TrackTable_ReplaceKeysOfTracks(const std::string& text, const std::vector<TrackText>& table,
+                                           std::vector<KeysChange>* changes)
+{
+    std::vector<std::string> lines = _TrackTable_Lines(text);
+    std::map<std::string, const TrackText*> byName;
+    for (const TrackText& track : table) byName[track.name] = &track;
+    std::vector<bool> removed(lines.size(), false);
+    std::vector<std::vector<std::string>> insertedAfter(lines.size());
+    bool crlf = false;
+    for (KeysChange& change : *changes) {
+        auto found = byName.find(change.track);
+        if (found == byName.end()) continue;
+        crlf = _TrackTable_IsCRLF(lines, *found->second);
+        _TrackTable_MarkChange(lines, *found->second, &change, crlf, &removed, &insertedAfter);
     }
     // A last line without its end is edited as if it had the table's own (CRLF or LF), which the
     // text's new last line then goes without.
     bool lastHasEnd = text.empty() || text.back() == '\n';
     if (!lastHasEnd && crlf && !lines.empty()) lines.back() += '\r';
     std::string edited;
+    edited.reserve(text.size() + 64);
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!removed[i]) edited += lines[i] + "\n";
-        for (const std::string& line : insertedAfter[i]) edited += line + "\n";
+        if (!removed[i]) edited.append(lines[i]).push_back('\n');
+        for (const std::string& line : insertedAfter[i]) edited.append(line).push_back('\n');
     }
     if (!lastHasEnd && !edited.empty()) {
         edited.pop_back();
         if (crlf && !edited.empty() && edited.back() == '\r') edited.pop_back();
     }
+    return edited;
+}
+
+std::string TrackTable_ReplaceKeys(const std::string& text, const TrackText& track, const std::vector<track_key>& keys,
+                                   const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines)
+{
+    std::vector<KeysChange> changes = {{track.name, keys, preferredLines, {}}};
+    std::string edited = TrackTable_ReplaceKeysOfTracks(text, {track}, &changes);
+    *replacedLines = changes[0].replacedLines;
     return edited;
 }
 

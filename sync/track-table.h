@@ -47,3 +47,14 @@ std::string TrackTable_SetTempo(const std::string& text, double beatsPerMinute);
 std::string TrackTable_TempoText(double beatsPerMinute); // to 0.01, without the zeros it does not need: 128, 127.5, 97.83
 std::string TrackTable_ReplaceKeys(const std::string& text, const TrackText& track, const std::vector<track_key>& keys,
                                    const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines);
+
+// Several tracks edited in one go: each change names a track of the table (those naming none are left
+// out) and receives the lines its edit removed or rewrote.
+struct KeysChange {
+    std::string track;
+    std::vector<track_key> keys;
+    std::map<int, std::string> preferredLines;
+    std::map<int, std::string> replacedLines;
+};
+std::string TrackTable_ReplaceKeysOfTracks(const std::string& text, const std::vector<TrackText>& table,
+                                           std::vector<KeysChange>* changes);

@@ -186,20 +186,16 @@ const TrackText* AuthorSession_FindTrack(const AuthorSession& session, const std
     return _Author_FindText(session.table, name.c_str());
 }
 
-bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, const std::vector<track_key>& keys,
-                               const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines,
-                               std::string* error)
+bool AuthorSession_ReplaceKeys(AuthorSession* session, std::vector<KeysChange>* changes, std::string* error)
 {
     if (!_Author_SafeToSave(session, error)) return false;
-    const TrackText* track = AuthorSession_FindTrack(*session, name);
-    if (track == nullptr) {
-        *error = "the table has no track " + name;
+    for (const KeysChange& change : *changes) {
+        if (AuthorSession_FindTrack(*session, change.track) != nullptr) continue;
+        *error = "the table has no track " + change.track;
         return false;
     }
-    std::map<int, std::string> replaced;
-    std::string text = TrackTable_ReplaceKeys(session->text, *track, keys, preferredLines, &replaced);
+    std::string text = TrackTable_ReplaceKeysOfTracks(session->text, session->table, changes);
     if (!_Author_Save(session, text, error)) return false;
-    *replacedLines = replaced;
     return AuthorSession_ApplyText(session, text);
 }
 

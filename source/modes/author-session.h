@@ -59,10 +59,10 @@ enum AuthorReload { ReloadParsed, ReloadFailed, ReloadUnchanged };
 AuthorReload AuthorSession_Reload(AuthorSession* session); // reads the table again; tracks kept when it does not parse or is as last seen
 bool AuthorSession_ApplyText(AuthorSession* session, const std::string& text); // the show's tracks from this text; false: error is set
 const TrackText* AuthorSession_FindTrack(const AuthorSession& session, const std::string& name); // null when the table lacks it
-bool AuthorSession_ReplaceKeys(AuthorSession* session, const std::string& name, const std::vector<track_key>& keys,
-                               const std::map<int, std::string>& preferredLines, std::map<int, std::string>* replacedLines,
-                               std::string* error); // the table saved with new keys for one track (only their lines touched), then
-                                                    // applied; refused when the file changed since it was last seen or does not parse
+bool AuthorSession_ReplaceKeys(AuthorSession* session, std::vector<KeysChange>* changes,
+                               std::string* error); // the table saved with new keys for its tracks in one save (only their
+                                                    // lines touched), then applied; refused when the file changed since it
+                                                    // was last seen, does not parse or lacks a track
 bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std::string* added,
                             std::string* error); // a new track (with the keys the show plays) at the table's end, saved; *added: the text added
 bool AuthorSession_Append(AuthorSession* session, const std::string& block, std::string* error); // text added at the end, saved

@@ -109,17 +109,34 @@ static bool _Editor_SameKeys(const std::vector<track_key>& a, const std::vector<
 
 static EditResult _Editor_Refused(const std::string& why) { return {false, why}; }
 
-// Saves a new edit of the selected track and keeps it for undo.
-static EditResult _Editor_Commit(TrackEditor* editor, AuthorSession* session, const std::vector<track_key>& keys, const std::string& done)
+// New keys for tracks, by name, as one edit.
+typedef std::vector<std::pair<std::string, std::vector<track_key>>> TracksKeys;
+
+// Saves a new edit of the tracks' keys in one save and keeps it as one undo step; tracks whose keys
+// are as they were take no part (with none changed: no save, no undo step).
+static EditResult _Editor_CommitTracks(TrackEditor* editor, AuthorSession* session, const TracksKeys& tracks, const std::string& done)
 {
-    const TrackText* track = AuthorSession_FindTrack(*session, editor->selected);
-    if (_Editor_SameKeys(track->keys, keys)) return {true, ""}; // nothing changed: no save, no undo step
-    TrackEdit edit = {editor->selected, "", track->keys, keys, {}, {}};
+    TrackEdit edit;
+    std::vector<KeysChange> changes;
+    for (const auto& named : tracks) {
+        const TrackText* track = AuthorSession_FindTrack(*session, named.first);
+        if (track == nullptr || _Editor_SameKeys(track->keys, named.second)) continue;
+        edit.tracks.push_back({named.first, track->keys, named.second, {}, {}});
+        changes.push_back({named.first, named.second, {}, {}});
+    }
+    if (changes.empty()) return {true, ""};
     std::string error;
-    if (!AuthorSession_ReplaceKeys(session, edit.track, edit.after, {}, &edit.beforeLines, &error)) return _Editor_Refused(error);
+    if (!AuthorSession_ReplaceKeys(session, &changes, &error)) return _Editor_Refused(error);
+    for (size_t i = 0; i < changes.size(); ++i) edit.tracks[i].beforeLines = changes[i].replacedLines;
     editor->done.push_back(edit);
     editor->undone.clear();
     return {true, done};
+}
+
+// Saves a new edit of the selected track.
+static EditResult _Editor_Commit(TrackEditor* editor, AuthorSession* session, const std::vector<track_key>& keys, const std::string& done)
+{
+    return _Editor_CommitTracks(editor, session, {{editor->selected, keys}}, done);
 }
 
 // The selected track's keys, or why there are none to edit.
@@ -217,6 +234,18 @@ EditResult TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, in
     return _Editor_Commit(editor, session, keys, "deleted " + std::string(indices.size() == 1 ? "the key of " : "") + what);
 }
 
+EditResult TrackEditor_Nudge(TrackEditor* editor, AuthorSession* session, int row, double by)
+{
+    std::vector<track_key> keys;
+    int index = -1;
+    std::string why = _Editor_KeyAt(*editor, *session, row, &keys, &index);
+    if (!why.empty()) return _Editor_Refused(why + " to nudge");
+    const double limit = 1e30; // far inside what a float holds: the table reads back every such value
+    double value = std::round((keys[index].value + by) * 1e6) / 1e6; // steps of a tenth add up without float dust
+    keys[index].value = static_cast<float>(std::max(-limit, std::min(limit, value)));
+    return _Editor_Commit(editor, session, keys, "nudged " + _Editor_Where(*editor, row) + " to " + sync_value_text(keys[index].value));
+}
+
 void TrackEditor_SelectKeys(TrackEditor* editor, const std::set<int>& rows) { editor->keyRows = rows; }
 
 // The copy keeps its rows counted from the block's first row: the first selected key, or the loop's start.
@@ -237,8 +266,46 @@ EditResult TrackEditor_Copy(TrackEditor* editor, const AuthorSession& session, i
         copied.push_back(key);
     }
     if (copied.empty()) return _Editor_Refused("no keys of " + editor->selected + " to copy there");
-    editor->copied = copied;
+    editor->copied = {{copied}, 0};
     return {true, "copied " + std::to_string(copied.size()) + " keys of " + editor->selected};
+}
+
+static int _Editor_Column(const AuthorSession& session, const std::string& name)
+{
+    for (size_t i = 0; i < session.table.size(); ++i)
+        if (session.table[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+static bool _Editor_Inside(int row, long long firstRow, long long rows) { return row >= firstRow && row < firstRow + rows; }
+
+static void _Editor_SortByRow(std::vector<track_key>* keys)
+{
+    std::sort(keys->begin(), keys->end(), [](const track_key& a, const track_key& b) { return a.row < b.row; });
+}
+
+// A column of the copied block over a track, its first row at row: over the block's rows, or only
+// over the rows of its keys. False when a key would land past the last row a table holds.
+static bool _Editor_PasteColumn(const std::vector<track_key>& column, int blockRows, const TrackText& track, int row,
+                                std::vector<track_key>* keys, std::set<int>* pastedRows)
+{
+    std::vector<track_key> placed;
+    for (track_key key : column) {
+        if (static_cast<long long>(key.row) + row > INT_MAX) return false;
+        key.row += row;
+        pastedRows->insert(key.row);
+        placed.push_back(key);
+    }
+    if (blockRows > 0) {
+        keys->clear();
+        for (const track_key& key : track.keys)
+            if (!_Editor_Inside(key.row, row, blockRows)) keys->push_back(key);
+    } else {
+        *keys = _Editor_KeysAt(track.keys, *pastedRows, false);
+    }
+    keys->insert(keys->end(), placed.begin(), placed.end());
+    _Editor_SortByRow(keys);
+    return true;
 }
 
 EditResult TrackEditor_Paste(TrackEditor* editor, AuthorSession* session, int row)
@@ -246,29 +313,109 @@ EditResult TrackEditor_Paste(TrackEditor* editor, AuthorSession* session, int ro
     std::string why;
     const TrackText* track = _Editor_Track(*editor, *session, &why);
     if (track == nullptr) return _Editor_Refused(why);
-    if (editor->copied.empty()) return _Editor_Refused("nothing copied yet (Ctrl+C copies)");
+    const KeyBlock& copied = editor->copied;
+    if (copied.columns.empty()) return _Editor_Refused("nothing copied yet (Ctrl+C copies)");
+    int first = _Editor_Column(*session, editor->selected);
+    int columns = std::min(static_cast<int>(copied.columns.size()), static_cast<int>(session->table.size()) - first);
+    TracksKeys pasted;
     std::set<int> rows;
-    std::vector<track_key> pasted;
-    for (track_key key : editor->copied) {
-        key.row += row;
-        rows.insert(key.row);
-        pasted.push_back(key);
+    size_t count = 0;
+    for (int i = 0; i < columns; ++i) {
+        std::vector<track_key> keys;
+        rows.clear();
+        if (!_Editor_PasteColumn(copied.columns[i], copied.rows, session->table[first + i], row, &keys, &rows))
+            return _Editor_Refused("cannot paste at row " + std::to_string(row) + ": the keys would go past the last row a table holds");
+        pasted.push_back({session->table[first + i].name, keys});
+        count += copied.columns[i].size();
     }
-    std::vector<track_key> keys = _Editor_KeysAt(track->keys, rows, false);
-    keys.insert(keys.end(), pasted.begin(), pasted.end());
-    std::sort(keys.begin(), keys.end(), [](const track_key& a, const track_key& b) { return a.row < b.row; });
-    EditResult result = _Editor_Commit(editor, session, keys, "pasted " + std::to_string(pasted.size()) + " keys at " +
-                                                                   _Editor_Where(*editor, row));
-    if (result.done) editor->keyRows = rows;
+    std::string what = "pasted " + std::to_string(count) + " keys at " + _Editor_Where(*editor, row);
+    if (copied.rows > 0) what += " (" + std::to_string(columns) + " tracks x " + std::to_string(copied.rows) + " rows)";
+    if (columns < static_cast<int>(copied.columns.size()))
+        what += "; " + std::to_string(copied.columns.size() - columns) + " copied tracks left out: no tracks there";
+    EditResult result = _Editor_CommitTracks(editor, session, pasted, what);
+    if (result.done && columns == 1) editor->keyRows = rows;
+    return result;
+}
+
+// The table's tracks a block covers (as far as the table goes).
+static std::vector<const TrackText*> _Editor_BlockTracks(const AuthorSession& session, const TableBlock& block)
+{
+    std::vector<const TrackText*> tracks;
+    for (int column = std::max(0, block.firstColumn);
+         column < static_cast<int>(session.table.size()) && column < block.firstColumn + block.columns; ++column)
+        tracks.push_back(&session.table[column]);
+    return tracks;
+}
+
+static std::string _Editor_BlockSize(size_t tracks, int rows)
+{
+    return std::to_string(tracks) + (tracks == 1 ? " track" : " tracks") + " x " + std::to_string(rows) + (rows == 1 ? " row" : " rows");
+}
+
+EditResult TrackEditor_CopyBlock(TrackEditor* editor, AuthorSession* session, const TableBlock& block, bool cut)
+{
+    std::vector<const TrackText*> tracks = _Editor_BlockTracks(*session, block);
+    if (tracks.empty() || block.rows <= 0) return _Editor_Refused("no block to copy");
+    KeyBlock copied;
+    copied.rows = block.rows;
+    TracksKeys cleared;
+    size_t count = 0;
+    for (const TrackText* track : tracks) {
+        std::vector<track_key> column, kept;
+        for (track_key key : track->keys) {
+            if (!_Editor_Inside(key.row, block.firstRow, block.rows)) {
+                kept.push_back(key);
+                continue;
+            }
+            key.row -= block.firstRow;
+            column.push_back(key);
+        }
+        count += column.size();
+        copied.columns.push_back(column);
+        cleared.push_back({track->name, kept});
+    }
+    editor->copied = copied;
+    std::string what = std::to_string(count) + " keys from row " + std::to_string(block.firstRow) + " (" +
+                       _Editor_BlockSize(tracks.size(), block.rows) + ")";
+    if (!cut) return {true, "copied " + what};
+    return _Editor_CommitTracks(editor, session, cleared, "cut " + what);
+}
+
+EditResult TrackEditor_ShiftRows(TrackEditor* editor, AuthorSession* session, const TableBlock& block, bool insert)
+{
+    std::vector<const TrackText*> tracks = _Editor_BlockTracks(*session, block);
+    if (tracks.empty() || block.rows <= 0) return _Editor_Refused("no tracks to shift");
+    TracksKeys shifted;
+    for (const TrackText* track : tracks) {
+        std::vector<track_key> keys;
+        for (track_key key : track->keys) {
+            if (key.row >= block.firstRow && insert) {
+                if (static_cast<long long>(key.row) + block.rows > INT_MAX)
+                    return _Editor_Refused("cannot insert rows: a key of " + track->name + " would go past the last row a table holds");
+                key.row += block.rows;
+            } else if (key.row >= block.firstRow) {
+                if (_Editor_Inside(key.row, block.firstRow, block.rows)) continue;
+                key.row -= block.rows;
+            }
+            keys.push_back(key);
+        }
+        shifted.push_back({track->name, keys});
+    }
+    bool everyTrack = tracks.size() == session->table.size();
+    std::string what = std::string(insert ? "inserted " : "removed ") + std::to_string(block.rows) + (block.rows == 1 ? " row" : " rows") +
+                       " at row " + std::to_string(block.firstRow) + (everyTrack ? " in every track" : " in " + std::to_string(tracks.size()) +
+                       (tracks.size() == 1 ? " track" : " tracks"));
+    EditResult result = _Editor_CommitTracks(editor, session, shifted, what);
+    if (result.done && result.said.empty()) result.said = what + " (no keys moved)";
     return result;
 }
 
 EditResult TrackEditor_NewTrack(TrackEditor* editor, AuthorSession* session, const std::string& name)
 {
     TrackEdit edit;
-    edit.track = name;
+    edit.newTrack = name;
     std::string error;
-    if (!AuthorSession_AddTrack(session, name, &edit.addedTrack, &error)) return _Editor_Refused(error);
+    if (!AuthorSession_AddTrack(session, name, &edit.addedText, &error)) return _Editor_Refused(error);
     editor->done.push_back(edit);
     editor->undone.clear();
     editor->selected = name;
@@ -280,31 +427,45 @@ EditResult TrackEditor_NewTrack(TrackEditor* editor, AuthorSession* session, con
 static EditResult _Editor_ReplayNewTrack(AuthorSession* session, const TrackEdit& edit, bool backwards, const char* what)
 {
     std::string error;
-    bool done = backwards ? AuthorSession_TakeBack(session, edit.addedTrack, &error) : AuthorSession_Append(session, edit.addedTrack, &error);
-    if (!done) return _Editor_Refused(std::string("cannot ") + what + " the new track " + edit.track + ": " + error);
-    return {true, std::string(what) + (backwards ? ": removed the new track " : ": added the track ") + edit.track};
+    bool done = backwards ? AuthorSession_TakeBack(session, edit.addedText, &error) : AuthorSession_Append(session, edit.addedText, &error);
+    if (!done) return _Editor_Refused(std::string("cannot ") + what + " the new track " + edit.newTrack + ": " + error);
+    return {true, std::string(what) + (backwards ? ": removed the new track " : ": added the track ") + edit.newTrack};
 }
 
-// Undo and redo move an edit between the two lists. Only the rows the edit changed are put back, in
-// the track as it is now, and only while they still hold what the edit left there; the side put
-// back is saved with its own lines, and the lines of the side it leaves are taken.
-static EditResult _Editor_ReplayKeys(AuthorSession* session, TrackEdit* edit, bool backwards, const char* what)
+// One track's side of an undo or redo: only the rows the edit changed are put back, in the track as
+// it is now, and only while they still hold what the edit left there. "" when it can, else why not.
+static std::string _Editor_ReplayTrack(const AuthorSession& session, const KeysEdit& side, bool backwards, const char* what,
+                                       KeysChange* change)
 {
-    const std::vector<track_key>& goal = backwards ? edit->before : edit->after;
-    const std::vector<track_key>& left = backwards ? edit->after : edit->before;
-    const TrackText* track = AuthorSession_FindTrack(*session, edit->track);
-    if (track == nullptr) return _Editor_Refused(std::string("cannot ") + what + ": the table has no track " + edit->track + " now");
-    std::set<int> rows = _Editor_ChangedRows(edit->before, edit->after);
+    const std::vector<track_key>& goal = backwards ? side.before : side.after;
+    const std::vector<track_key>& left = backwards ? side.after : side.before;
+    const TrackText* track = AuthorSession_FindTrack(session, side.track);
+    if (track == nullptr) return std::string("cannot ") + what + ": the table has no track " + side.track + " now";
+    std::set<int> rows = _Editor_ChangedRows(side.before, side.after);
     if (!_Editor_SameKeys(_Editor_KeysAt(track->keys, rows, true), _Editor_KeysAt(left, rows, true)))
-        return _Editor_Refused(std::string("cannot ") + what + " on " + edit->track + ": its keys there have changed since");
+        return std::string("cannot ") + what + " on " + side.track + ": its keys there have changed since";
     std::vector<track_key> keys = _Editor_KeysAt(track->keys, rows, false);
     for (const track_key& key : _Editor_KeysAt(goal, rows, true)) keys.push_back(key);
-    std::sort(keys.begin(), keys.end(), [](const track_key& a, const track_key& b) { return a.row < b.row; });
-    const std::map<int, std::string>& lines = backwards ? edit->beforeLines : edit->afterLines;
-    std::map<int, std::string>* taken = backwards ? &edit->afterLines : &edit->beforeLines;
+    _Editor_SortByRow(&keys);
+    *change = {side.track, keys, backwards ? side.beforeLines : side.afterLines, {}};
+    return "";
+}
+
+// Undo and redo move an edit between the two lists. Every track of the edit goes back in one save or
+// none does; the side put back is saved with its own lines, and the lines of the side it leaves are taken.
+static EditResult _Editor_ReplayKeys(AuthorSession* session, TrackEdit* edit, bool backwards, const char* what)
+{
+    std::vector<KeysChange> changes(edit->tracks.size());
+    for (size_t i = 0; i < edit->tracks.size(); ++i) {
+        std::string why = _Editor_ReplayTrack(*session, edit->tracks[i], backwards, what, &changes[i]);
+        if (!why.empty()) return _Editor_Refused(why);
+    }
     std::string error;
-    if (!AuthorSession_ReplaceKeys(session, edit->track, keys, lines, taken, &error)) return _Editor_Refused(error);
-    return {true, std::string(what) + " on " + edit->track};
+    if (!AuthorSession_ReplaceKeys(session, &changes, &error)) return _Editor_Refused(error);
+    for (size_t i = 0; i < changes.size(); ++i)
+        (backwards ? edit->tracks[i].afterLines : edit->tracks[i].beforeLines) = changes[i].replacedLines;
+    std::string on = edit->tracks.size() == 1 ? edit->tracks[0].track : std::to_string(edit->tracks.size()) + " tracks";
+    return {true, std::string(what) + " on " + on};
 }
 
 static EditResult _Editor_Replay(AuthorSession* session, std::vector<TrackEdit>* from, std::vector<TrackEdit>* to, bool backwards,
@@ -312,7 +473,7 @@ static EditResult _Editor_Replay(AuthorSession* session, std::vector<TrackEdit>*
 {
     if (from->empty()) return _Editor_Refused(std::string("nothing to ") + what);
     TrackEdit edit = from->back();
-    EditResult result = edit.addedTrack.empty() ? _Editor_ReplayKeys(session, &edit, backwards, what)
+    EditResult result = edit.newTrack.empty() ? _Editor_ReplayKeys(session, &edit, backwards, what)
                                                 : _Editor_ReplayNewTrack(session, edit, backwards, what);
     if (!result.done) return result;
     from->pop_back();

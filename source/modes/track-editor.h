@@ -14,11 +14,31 @@
 
 #include "author-session.h"
 
-struct TrackEdit {
+// One track's side of an edit: its keys before and after, and the exact lines each side had, by row.
+struct KeysEdit {
     std::string track;
-    std::string addedTrack; // a new track: the text it added at the table's end ("" for an edit of keys)
     std::vector<track_key> before, after;
-    std::map<int, std::string> beforeLines, afterLines; // by row: the exact lines each side had
+    std::map<int, std::string> beforeLines, afterLines;
+};
+
+// One undo step: the keys of one or more tracks, or a new track (the text it added at the table's end).
+struct TrackEdit {
+    std::vector<KeysEdit> tracks;
+    std::string newTrack, addedText;
+};
+
+// Keys copied: a column of keys for each track from the first, rows counted from the block's first
+// row. A block of the grid is rows tall and a paste puts it over all of its rows; keys copied from a
+// track's selection (rows 0) go over only the rows of the keys.
+struct KeyBlock {
+    std::vector<std::vector<track_key>> columns;
+    int rows = 0;
+};
+
+// A rectangle of the table: columns are the table's tracks in its order.
+struct TableBlock {
+    int firstColumn = 0, columns = 0;
+    int firstRow = 0, rows = 0;
 };
 
 // What an edit did, or why it was refused or failed, as one line.
@@ -47,7 +67,7 @@ struct TrackEditor {
     int dragRow = 0;                 // where the pointer took it last
     float dragValue = 0.0f;
     std::set<int> keyRows;           // the rows of the selected keys of the selected track
-    std::vector<track_key> copied;   // rows counted from the copied block's first row
+    KeyBlock copied;
 };
 
 // Selection
@@ -63,13 +83,20 @@ bool TrackEditor_Type(TrackEditor* editor, int key); // a typed character the pr
 // from to to); paste puts the copied block's first row at the current row, over what is there.
 void TrackEditor_SelectKeys(TrackEditor* editor, const std::set<int>& rows);
 EditResult TrackEditor_Copy(TrackEditor* editor, const AuthorSession& session, int fromRow, int toRow);
-EditResult TrackEditor_Paste(TrackEditor* editor, AuthorSession* session, int row);
+EditResult TrackEditor_Paste(TrackEditor* editor, AuthorSession* session, int row); // further columns into the tracks after
+
+// Blocks of the table (the grid): copied, cut (copied and cleared, one undo step); rows inserted into
+// the block's tracks at its first row (every later key moves on by the block's height) or removed
+// there (its keys go, every later key moves back).
+EditResult TrackEditor_CopyBlock(TrackEditor* editor, AuthorSession* session, const TableBlock& block, bool cut);
+EditResult TrackEditor_ShiftRows(TrackEditor* editor, AuthorSession* session, const TableBlock& block, bool insert);
 
 // Edits at a row
 EditResult TrackEditor_SetValue(TrackEditor* editor, AuthorSession* session, int row, const std::string& typed);
 EditResult TrackEditor_CycleType(TrackEditor* editor, AuthorSession* session, int row, int step); // +1 or -1 through the types
 EditResult TrackEditor_NewTrack(TrackEditor* editor, AuthorSession* session, const std::string& name); // added to the table, selected
 EditResult TrackEditor_DeleteKey(TrackEditor* editor, AuthorSession* session, int row);
+EditResult TrackEditor_Nudge(TrackEditor* editor, AuthorSession* session, int row, double by); // the key's value moved by
 EditResult TrackEditor_Undo(TrackEditor* editor, AuthorSession* session);
 EditResult TrackEditor_Redo(TrackEditor* editor, AuthorSession* session);
 
