@@ -589,6 +589,91 @@ TEST(EditorSteps, PasteNewTrackUndoAndATableBroughtBack)
     EXPECT_TRUE(set.done) << set.said;
 }
 
+// The grid's edits across tracks, each one save and one undo step that gives the very bytes back:
+// rows inserted and removed in every track or in a block's tracks only, a block cut and pasted (over
+// the block's rows, past the table's last track left out), nudges in tenths, and an undo refused as a
+// whole when one of its tracks changed since.
+TEST(EditorGrid, RowsAndBlocksAcrossTracks)
+{
+    const std::string start = "# tracks\n"
+                              "a\n        0  1            step\n        8  2            linear\n       12  3            step\n"
+                              "\n# b's comment\n"
+                              "b\n        4  5            smooth\n        8  6            step\n"
+                              "c\n       20  7            ramp\n";
+    EditorOnTable on(start);
+    ASSERT_TRUE(on.opened) << on.session.error;
+    auto keys = [&](const char* track) {
+        std::string said;
+        for (const track_key& key : AuthorSession_FindTrack(on.session, track)->keys)
+            said += std::to_string(key.row) + ":" + sync_value_text(key.value) + " ";
+        return said;
+    };
+    auto undoToStart = [&](const char* what) {
+        size_t steps = on.editor.done.size();
+        ASSERT_TRUE(TrackEditor_Undo(&on.editor, &on.session).done) << what;
+        EXPECT_EQ(ReadFile(on.table), start) << what;
+        EXPECT_EQ(on.editor.done.size(), steps - 1) << what;
+    };
+    on.editor.selected = "a";
+    TableBlock everyTrack = {0, 3, 8, 1};
+    EditResult inserted = TrackEditor_ShiftRows(&on.editor, &on.session, everyTrack, true);
+    EXPECT_EQ(inserted.said, "inserted 1 row at row 8 in every track");
+    EXPECT_EQ(keys("a"), "0:1 9:2 13:3 ");
+    EXPECT_EQ(keys("b"), "4:5 9:6 ");
+    EXPECT_EQ(keys("c"), "21:7 ");
+    EXPECT_EQ(ReadFile(on.table).substr(0, 45), start.substr(0, 45)) << "lines before the row stay";
+    undoToStart("insert");
+
+    ASSERT_TRUE(TrackEditor_ShiftRows(&on.editor, &on.session, {0, 3, 8, 4}, false).done);
+    EXPECT_EQ(keys("a"), "0:1 8:3 ") << "the key on the rows goes, later ones move back";
+    EXPECT_EQ(keys("b"), "4:5 ");
+    EXPECT_EQ(keys("c"), "16:7 ");
+    undoToStart("remove");
+
+    ASSERT_TRUE(TrackEditor_ShiftRows(&on.editor, &on.session, {1, 1, 0, 3}, true).done);
+    EXPECT_EQ(keys("a"), "0:1 8:2 12:3 ") << "a block's tracks only";
+    EXPECT_EQ(keys("b"), "7:5 11:6 ");
+    undoToStart("block insert");
+
+    // A block of a and b, rows 0 to 11, cut (copied and cleared) and pasted at row 12 over c's column.
+    EditResult cut = TrackEditor_CopyBlock(&on.editor, &on.session, {0, 2, 0, 12}, true);
+    EXPECT_EQ(cut.said, "cut 4 keys from row 0 (2 tracks x 12 rows)");
+    EXPECT_EQ(keys("a"), "12:3 ");
+    EXPECT_EQ(keys("b"), "");
+    on.editor.selected = "b";
+    EditResult pasted = TrackEditor_Paste(&on.editor, &on.session, 12);
+    EXPECT_EQ(pasted.said, "pasted 4 keys at b at row 12 (2 tracks x 12 rows)");
+    EXPECT_EQ(keys("b"), "12:1 20:2 ");
+    EXPECT_EQ(keys("c"), "16:5 20:6 ") << "c's key at row 20 is inside the block's rows: pasted over";
+    EXPECT_EQ(keys("a"), "12:3 ");
+    on.editor.selected = "c";
+    EditResult leftOut = TrackEditor_Paste(&on.editor, &on.session, 40);
+    EXPECT_NE(leftOut.said.find("1 copied tracks left out: no tracks there"), std::string::npos) << leftOut.said;
+    EXPECT_EQ(keys("c"), "16:5 20:6 40:1 48:2 ");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(TrackEditor_Undo(&on.editor, &on.session).done);
+    EXPECT_EQ(ReadFile(on.table), start);
+
+    // Nudges: tenths add up to what was meant; a row without a key is refused.
+    on.editor.selected = "a";
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(TrackEditor_Nudge(&on.editor, &on.session, 8, 0.1).done);
+    EXPECT_NE(ReadFile(on.table).find("\n        8  2.3          linear\n"), std::string::npos) << ReadFile(on.table);
+    EditResult nothing = TrackEditor_Nudge(&on.editor, &on.session, 9, 1.0);
+    EXPECT_EQ(nothing.said, "no key of a at row 9 to nudge");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(TrackEditor_Undo(&on.editor, &on.session).done);
+
+    // An undo over several tracks goes back whole or not at all.
+    ASSERT_TRUE(TrackEditor_ShiftRows(&on.editor, &on.session, everyTrack, true).done);
+    std::string shifted = ReadFile(on.table);
+    const std::string cKey = "       21  7            ramp\n";
+    ASSERT_NE(shifted.find(cKey), std::string::npos) << shifted;
+    on.SaveFromOutside(shifted.replace(shifted.find(cKey), cKey.size(), "       21  8            ramp\n"));
+    AuthorSession_Reload(&on.session);
+    EditResult refused = TrackEditor_Undo(&on.editor, &on.session);
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.said, "cannot undo on c: its keys there have changed since");
+    EXPECT_EQ(keys("a"), "0:1 9:2 13:3 ") << "no track went back";
+}
+
 // The message line's text: a path leading "file:line: reason" or "file: reason" keeps only the file's
 // name, and a long text wraps at spaces to the window's width.
 TEST(EditorMessages, PathsShortenAndLinesWrap)

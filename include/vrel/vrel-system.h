@@ -56,7 +56,7 @@ WiiController* vrel_GetController(int controllerNumber); // the one controller, 
 // their character code, the others as these codes. Each press (and each key repeat) calls back once,
 // before the controller sees it: a key the callback takes (returns true) never reaches the controller.
 enum vrel_Key : int {
-    KeyF1 = 257, KeyF12 = 268,
+    KeyF1 = 257, KeyF2 = 258, KeyF12 = 268,
     KeyLeft = 356, KeyUp = 357, KeyRight = 358, KeyDown = 359,
     KeyPageUp = 360, KeyPageDown = 361, KeyHome = 362, KeyEnd = 363, KeyInsert = 364,
 };
@@ -69,8 +69,9 @@ enum vrel_KeyModifier : int { KeyModShift = 1, KeyModCtrl = 2, KeyModAlt = 4 };
 int vrel_GetKeyModifiers();
 
 // The pointer's left button for tools: its press, its moves while held, and its release, in logical
-// screen units (y up). Each event calls back once, after the controller has seen it.
-enum vrel_PointerEvent : int { PointerPress = 0, PointerDrag = 1, PointerRelease = 2 };
+// screen units (y up), and each notch of the wheel where the pointer is. Each event calls back once,
+// after the controller has seen it.
+enum vrel_PointerEvent : int { PointerPress = 0, PointerDrag = 1, PointerRelease = 2, PointerWheelUp = 3, PointerWheelDown = 4 };
 typedef void (*vrel_PointerCallback)(vrel_PointerEvent event, vec2 screen);
 void vrel_SetPointerCallback(vrel_PointerCallback callback); // null stops the calls
 

@@ -1,8 +1,8 @@
 // Author mode: the show in a window with its tracks read from their table at run time, reloaded the
 // moment the table is saved, with a transport to pause, step, jump and loop, an overlay of every
-// track's value, a timeline of the selected track over the music's waveform, editing of that track
-// where the author sees it (each edit saved to the table at once, undoable), and "2" to write the
-// tracks out as track files and generated source.
+// track's value, a timeline of the selected track over the music's waveform, a tracker grid of every
+// track's keys (F2), editing where the author sees it (each edit saved to the table at once,
+// undoable), and "2" to write the tracks out as track files and generated source.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "run-modes.h"
 #include "timeline.h"
 #include "track-editor.h"
+#include "track-grid.h"
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-draw2d.h"
@@ -48,6 +49,9 @@ struct AuthorMode {
     AuthorSession session;
     TrackEditor editor;
     Timeline timeline;
+    TrackGrid grid;
+    bool gridPressed = false;  // a press in the grid: a drag from it selects a block
+    double gridOrigin = 0.0;   // the row the grid showed when it was pressed
     bool quitting = false;     // Escape: the exit handler lets the exit through
     bool inShowUpdate = false; // an exit asked for here is the show ending itself
     bool toldEnd = false;
@@ -157,7 +161,8 @@ static void _WriteOut()
 }
 
 static const int KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_DELETE = 127;
-static const int KEY_CTRL_C = 3, KEY_CTRL_V = 22, KEY_CTRL_Y = 25, KEY_CTRL_Z = 26; // Ctrl+letters arrive as control characters
+static const int KEY_CTRL_C = 3, KEY_CTRL_V = 22, KEY_CTRL_X = 24, KEY_CTRL_Y = 25,
+                 KEY_CTRL_Z = 26; // Ctrl+letters arrive as control characters
 
 static int _CurrentRow() { return static_cast<int>(fmin(floor(SyncPlayer_GetRow() + 0.5), INT_MAX)); }
 
@@ -171,13 +176,44 @@ static void _GoToTypedRow(const std::string& typed)
     _Tell("went to the row");
 }
 
+// A value typed in the grid sets its key and moves the cursor on by the grid's step, as a column is
+// typed down in a tracker.
+static void _Author_SetTypedValue()
+{
+    TrackEditor& editor = author.editor;
+    EditResult result = TrackEditor_SetValue(&editor, &author.session, editor.typedRow, editor.typed);
+    _TellEdit(result);
+    if (!result.done || !author.grid.visible || author.grid.rowStep == 0) return;
+    AuthorSession_Jump(static_cast<double>(editor.typedRow) + author.grid.rowStep);
+    _Tell("cursor on");
+}
+
+static void _Author_SetGridStep(const std::string& typed)
+{
+    if (typed.empty()) return;
+    author.grid.rowStep = static_cast<int>(std::min(strtod(typed.c_str(), nullptr), 1024.0));
+    _TellEdit({true, "a typed value moves the cursor " + std::to_string(author.grid.rowStep) + " rows on"});
+}
+
+static void _Author_SetNudgeStep(const std::string& typed)
+{
+    char* end = nullptr;
+    double step = strtod(typed.c_str(), &end);
+    if (typed.empty() || *end != '\0' || !std::isfinite(step) || step <= 0.0 || step > 1e30)
+        return _TellEdit({false, "not a step for + and -: '" + typed + "' (a number above 0)"});
+    author.grid.nudgeStep = step;
+    _TellEdit({true, "+ and - add " + typed + " to a key (with Shift a tenth)"});
+}
+
 // What Enter does with what was typed.
 static void _Author_PromptDone()
 {
     TrackEditor& editor = author.editor;
     editor.typing = false;
     switch (editor.prompt) {
-    case PromptValue: return _TellEdit(TrackEditor_SetValue(&editor, &author.session, editor.typedRow, editor.typed));
+    case PromptValue: return _Author_SetTypedValue();
+    case PromptRowStep: return _Author_SetGridStep(editor.typed);
+    case PromptNudgeStep: return _Author_SetNudgeStep(editor.typed);
     case PromptRow: return _GoToTypedRow(editor.typed);
     case PromptTrackName: return _TellEdit(TrackEditor_NewTrack(&editor, &author.session, editor.typed));
     case PromptFilter: return;
@@ -240,10 +276,113 @@ static bool _Author_EditKey(int key)
         return true;
     case 't':
     case 'T': author.timeline.visible = !author.timeline.visible; return true;
+    case KeyF2:
+        author.grid.visible = !author.grid.visible;
+        author.grid.blockShown = false;
+        _Tell(author.grid.visible ? "grid shown" : "grid hidden");
+        return true;
     case '-': Timeline_Zoom(&author.timeline, false); return true;
     case '=': Timeline_Zoom(&author.timeline, true); return true;
     default: return false;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid's keys: the cursor moves over cells (a column is a track, a row a row: it seeks), Shift
+// grows a block from where it was, values are typed straight into the cursor's cell.
+
+// Moves the cursor by columns and rows; with extend the block grows from the cursor's cell, without
+// it the block gives way.
+static void _Grid_MoveCursor(int columns, int rows, bool extend, const char* what)
+{
+    TrackGrid& grid = author.grid;
+    const std::vector<TrackText>& table = author.session.table;
+    int column = TrackGrid_CursorColumn(author.session, author.editor.selected), row = _CurrentRow();
+    if (extend && !grid.blockShown) {
+        grid.blockShown = true;
+        grid.anchorColumn = std::max(column, 0);
+        grid.anchorRow = row;
+    }
+    if (!extend) grid.blockShown = false;
+    if (columns != 0 && !table.empty()) {
+        int next = std::max(0, std::min(static_cast<int>(table.size()) - 1, column < 0 ? 0 : column + columns));
+        author.editor.selected = table[next].name;
+        author.editor.keyRows.clear();
+        printf("selected %s\n", table[next].name.c_str());
+    }
+    if (rows == 0) return (void)fflush(stdout);
+    AuthorSession_Jump(static_cast<double>(row) + rows);
+    _Tell(what);
+}
+
+// + and - (the key of + and = on most keyboards) nudge the key at the cursor; Shift a tenth as far.
+static void _Grid_Nudge(int key)
+{
+    bool tenth = key == '_' || (key == '+' && (vrel_GetKeyModifiers() & KeyModShift) != 0);
+    double by = author.grid.nudgeStep * (tenth ? 0.1 : 1.0) * (key == '-' || key == '_' ? -1.0 : 1.0);
+    _TellEdit(TrackEditor_Nudge(&author.editor, &author.session, _CurrentRow(), by));
+}
+
+static TableBlock _Grid_Block()
+{
+    int column = TrackGrid_CursorColumn(author.session, author.editor.selected);
+    return TrackGrid_Block(author.grid, author.session, column, _CurrentRow());
+}
+
+static bool _Grid_BlockKey(int key, bool control)
+{
+    TrackEditor& editor = author.editor;
+    switch (key) {
+    case KeyInsert:
+    case KEY_DELETE:
+        if (!control) return false;
+        _TellEdit(TrackEditor_ShiftRows(&editor, &author.session, _Grid_Block(), key == KeyInsert));
+        return true;
+    case KEY_CTRL_C:
+    case KEY_CTRL_X:
+        if (!author.grid.blockShown && key == KEY_CTRL_C) return false; // the selected keys or the loop's range, as without the grid
+        if (!author.grid.blockShown) _TellEdit({false, "nothing to cut: select a block (Shift+arrows or a drag in the grid)"});
+        else _TellEdit(TrackEditor_CopyBlock(&editor, &author.session, _Grid_Block(), key == KEY_CTRL_X));
+        return true;
+    case KEY_ESCAPE:
+        if (!author.grid.blockShown) return false;
+        author.grid.blockShown = false;
+        return true;
+    default: return false;
+    }
+}
+
+// The keys the grid takes while it is shown; false for the others.
+static bool _Author_GridKey(int key)
+{
+    if (!author.grid.visible) return false;
+    int modifiers = vrel_GetKeyModifiers();
+    bool shift = (modifiers & KeyModShift) != 0, control = (modifiers & KeyModCtrl) != 0;
+    SyncTiming timing = SyncPlayer_GetTiming();
+    int rows = control ? timing.rowsPerBeat : 1;
+    switch (key) {
+    case KeyLeft:
+    case KeyRight:
+        if (control) return false; // the previous or next key, as without the grid
+        _Grid_MoveCursor(key == KeyLeft ? -1 : 1, 0, shift, "");
+        return true;
+    case KeyUp: _Grid_MoveCursor(0, -rows, shift, control ? "beat back" : "row back"); return true;
+    case KeyDown: _Grid_MoveCursor(0, rows, shift, control ? "beat on" : "row on"); return true;
+    case KeyPageUp: _Grid_MoveCursor(0, -timing.RowsPerBar(), shift, "bar back"); return true;
+    case KeyPageDown: _Grid_MoveCursor(0, timing.RowsPerBar(), shift, "bar on"); return true;
+    case '+':
+    case '=':
+    case '-':
+    case '_': _Grid_Nudge(key); return true;
+    case '*': TrackEditor_StartPrompt(&author.editor, PromptRowStep, _CurrentRow()); return true;
+    case 's': TrackEditor_StartPrompt(&author.editor, PromptNudgeStep, _CurrentRow()); return true;
+    default: break;
+    }
+    if (_Grid_BlockKey(key, control)) return true;
+    if (!((key >= '0' && key <= '9') || key == '.')) return false;
+    TrackEditor_StartPrompt(&author.editor, PromptValue, _CurrentRow()); // typed straight into the cursor's cell
+    TrackEditor_Type(&author.editor, key);
+    return true;
 }
 
 // Left and Right: a beat; with Shift a row; with Ctrl to the selected track's previous or next key.
@@ -286,12 +425,13 @@ static bool _Author_OnKey(int key)
         return true;
     }
     if (TrackEditor_CancelDrag(&author.editor, &session)) _Say("the drag is cancelled: its keys are back where they were", true);
+    if (key == KEY_ESCAPE && _Grid_BlockKey(key, false)) return true;
     if (key == KEY_ESCAPE || key == 'q') {
         _Author_AskToEnd(key);
         return true;
     }
     author.askedToEnd = false;
-    if (_Author_EditKey(key)) return true;
+    if (_Author_GridKey(key) || _Author_EditKey(key)) return true;
     author.toldEnd = false; // any move may take the show off its end
     SyncTiming timing = SyncPlayer_GetTiming();
     switch (key) {
@@ -348,12 +488,51 @@ static void _Author_Box(vrel_PointerEvent event, vec2 point)
     _TellEdit({true, std::to_string(rows.size()) + (rows.size() == 1 ? " key of " : " keys of ") + track->name + " selected"});
 }
 
+// In the grid a press puts the cursor on the cell (its track, its row), and a drag from there selects
+// the block to the cell under the pointer; the cells are read at the rows the grid showed at the press,
+// so the rows scrolling after the cursor never run away with the pointer. The wheel scrolls the rows.
+static bool _Author_GridPointer(vrel_PointerEvent event, vec2 point)
+{
+    TrackGrid& grid = author.grid;
+    if (!grid.visible) return false;
+    if (event == PointerWheelUp || event == PointerWheelDown) {
+        AuthorSession_Step(event == PointerWheelUp ? -1 : 1);
+        return true;
+    }
+    int column = 0, row = 0;
+    if (event == PointerPress) author.gridOrigin = SyncPlayer_GetRow();
+    bool onCell = TrackGrid_CellAt(grid, author.timeline.visible, author.gridOrigin, point, &column, &row);
+    if (event == PointerPress && !onCell) return false;
+    if (event == PointerPress) author.gridPressed = true;
+    if (!author.gridPressed) return false;
+    if (event == PointerRelease) author.gridPressed = false;
+    if (!onCell) return true;
+    const std::vector<TrackText>& table = author.session.table;
+    column = std::max(0, std::min(column, static_cast<int>(table.size()) - 1));
+    if (event == PointerPress) {
+        grid.blockShown = false;
+        grid.anchorColumn = column;
+        grid.anchorRow = row;
+    } else {
+        grid.blockShown = grid.blockShown || column != grid.anchorColumn || row != grid.anchorRow;
+    }
+    if (!table.empty() && author.editor.selected != table[column].name) {
+        author.editor.selected = table[column].name;
+        author.editor.keyRows.clear();
+    }
+    AuthorSession_Jump(row);
+    if (event == PointerRelease) _Tell(grid.blockShown ? "block" : "cell");
+    return true;
+}
+
 static void _Author_OnPointer(vrel_PointerEvent event, vec2 point)
 {
     TrackEditor& editor = author.editor;
     double row = SyncPlayer_GetRow();
+    if (event == PointerWheelUp || event == PointerWheelDown) return (void)_Author_GridPointer(event, point);
     if (author.seeking) return _Author_Seek(event, point);
     if (author.boxing) return _Author_Box(event, point);
+    if (_Author_GridPointer(event, point)) return;
     if (event == PointerPress) {
         std::string name = AuthorSession_OverlayTrackAt(author.session, point);
         if (!name.empty()) {
@@ -554,7 +733,16 @@ static void _Author_Draw()
     if (author.boxing)
         DrawRectangleLines(static_cast<s16>(author.boxFrom.x), static_cast<s16>(author.boxFrom.y), static_cast<s16>(author.boxTo.x),
                            static_cast<s16>(author.boxTo.y), BOX_COLOUR);
+    // Under the grid the overlay keeps to one line: the grid shows every track.
+    OverlayMode overlay = author.session.overlay;
+    if (author.grid.visible) {
+        bool typingValue = author.editor.typing && author.editor.prompt == PromptValue;
+        TrackGrid_Draw(&author.grid, author.session, author.editor.selected, SyncPlayer_GetRow(), SyncPlayer_GetTiming(),
+                       author.timeline.visible, typingValue ? &author.editor.typed : nullptr);
+        if (overlay == OverlayFull) author.session.overlay = OverlayCompact;
+    }
     AuthorSession_DrawOverlay(author.session, author.editor.selected, TrackEditor_Prompt(author.editor));
+    author.session.overlay = overlay;
     _Author_DrawMessage();
 }
 

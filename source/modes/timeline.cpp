@@ -12,10 +12,7 @@ static const float SCREEN_WIDTH = 640.0f;
 static const float KEY_REACH = 6.0f;    // how near the pointer must come to a key to take it
 static const int MIN_SPAN = 8, MAX_SPAN = 1024;
 
-// Key colours by type: step, linear, smooth, ramp (as in synctool's plots).
-static const u32 KEY_COLOURS[] = {0xD9534FFF, 0x3A7BD5FF, 0x2E9E5BFF, 0xB05FC4FF};
 static const u32 WAVE_COLOUR = 0x3C5A80FF;
-static const u32 BEAT_COLOUR = 0x404040FF, BAR_COLOUR = 0x707070FF;
 static const u32 SELECTED_COLOUR = 0xFFFFFFFF;
 static const u32 SCENE_COLOUR = 0xE0C040FF, NOW_COLOUR = 0xFF4040FF, CURVE_COLOUR = 0xFFFFFFFF, TEXT_COLOUR = 0xC0C0C0FF;
 
@@ -152,11 +149,11 @@ static void _Timeline_Grid(const Timeline& timeline, double currentRow, const Sy
     for (int row = first - ((first % rowsPerBeat) + rowsPerBeat) % rowsPerBeat; row <= last; row += rowsPerBeat) {
         if (row < 0) continue;
         s16 x = static_cast<s16>(Timeline_X(timeline, currentRow, row));
-        DrawLine(x, 0, x, static_cast<s16>(TIMELINE_HEIGHT), row % bar == 0 ? BAR_COLOUR : BEAT_COLOUR);
+        DrawLine(x, 0, x, static_cast<s16>(TIMELINE_HEIGHT), row % bar == 0 ? TIMELINE_BAR_COLOUR : TIMELINE_BEAT_COLOUR);
         if (row % bar == 0 && timeline.spanRows <= 256) {
             char label[16];
             snprintf(label, sizeof(label), "%d", row);
-            DrawText(static_cast<s16>(x + 2), 10, label, BAR_COLOUR);
+            DrawText(static_cast<s16>(x + 2), 10, label, TIMELINE_BAR_COLOUR);
         }
     }
 }
@@ -184,7 +181,7 @@ static void _Timeline_Curve(const Timeline& timeline, const TrackText& track, do
         float x = Timeline_X(timeline, currentRow, key.row), y = Timeline_Y(timeline, key.value);
         if (x < -4 || x > SCREEN_WIDTH + 4) continue;
         int type = key.type >= KEY_STEP && key.type <= KEY_RAMP ? key.type : 0;
-        DrawRectangle(static_cast<s16>(x - 3), static_cast<s16>(y - 3), static_cast<s16>(x + 3), static_cast<s16>(y + 3), KEY_COLOURS[type]);
+        DrawRectangle(static_cast<s16>(x - 3), static_cast<s16>(y - 3), static_cast<s16>(x + 3), static_cast<s16>(y + 3), TIMELINE_KEY_COLOURS[type]);
         if (selectedRows.count(key.row) > 0)
             DrawRectangleLines(static_cast<s16>(x - 5), static_cast<s16>(y - 5), static_cast<s16>(x + 5), static_cast<s16>(y + 5), SELECTED_COLOUR);
     }

@@ -19,6 +19,10 @@ static const float TIMELINE_HEIGHT = 100.0f;
 static const float TIMELINE_VALUE_BOTTOM = 14.0f;
 static const float TIMELINE_VALUE_TOP = 86.0f;
 
+// Key colours by type: step, linear, smooth, ramp (as in synctool's plots); beat and bar lines.
+static const u32 TIMELINE_KEY_COLOURS[] = {0xD9534FFF, 0x3A7BD5FF, 0x2E9E5BFF, 0xB05FC4FF};
+static const u32 TIMELINE_BEAT_COLOUR = 0x404040FF, TIMELINE_BAR_COLOUR = 0x707070FF;
+
 struct Timeline {
     bool visible = true;
     int spanRows = 64;

@@ -36,6 +36,8 @@ std::string TrackEditor_Prompt(const TrackEditor& editor)
     case PromptRow: return "go to row" + typed + "goes, Escape cancels)";
     case PromptTrackName: return "new track" + typed + "adds it to the table, Escape cancels)";
     case PromptFilter: return "tracks named like" + typed + "or Escape ends the typing; an empty name lists all)";
+    case PromptRowStep: return "rows the cursor moves after a value" + typed + "sets, Escape cancels)";
+    case PromptNudgeStep: return "what + and - add to a key" + typed + "sets, Escape cancels)";
     default: return "value for " + editor.selected + " at row " + std::to_string(editor.typedRow) + typed + "sets, Escape cancels)";
     }
 }
@@ -52,8 +54,8 @@ void TrackEditor_StartPrompt(TrackEditor* editor, PromptKind kind, int row)
 static bool _Editor_Takes(PromptKind kind, int key)
 {
     bool digit = key >= '0' && key <= '9';
-    if (kind == PromptRow) return digit;
-    if (kind == PromptValue) return digit || key == '.' || key == '-' || key == 'e' || key == 'E';
+    if (kind == PromptRow || kind == PromptRowStep) return digit;
+    if (kind == PromptValue || kind == PromptNudgeStep) return digit || key == '.' || key == '-' || key == 'e' || key == 'E';
     return digit || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || key == '_' || key == ':';
 }
 

@@ -47,9 +47,9 @@ struct EditResult {
     std::string said;
 };
 
-// What a prompt asks for: a key's value, a row to go to, a new track's name, or part of a name that
-// narrows the overlay's list.
-enum PromptKind { PromptValue, PromptRow, PromptTrackName, PromptFilter };
+// What a prompt asks for: a key's value, a row to go to, a new track's name, part of a name that
+// narrows the overlay's list, or the grid's steps (rows after a typed value, a nudge's size).
+enum PromptKind { PromptValue, PromptRow, PromptTrackName, PromptFilter, PromptRowStep, PromptNudgeStep };
 
 struct TrackEditor {
     std::string selected;            // the selected track's name

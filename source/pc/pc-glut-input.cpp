@@ -129,6 +129,9 @@ void mouseKey(int button, int state, int x, int y)
 {
     modifiers_ = _GlutInput_ReadModifiers();
     _GlutInput_SetButton(_GlutInput_Lookup(mouseButtons, button), state == GLUT_DOWN);
+    const int wheelUp = 3, wheelDown = 4; // GLUT reports the wheel's notches as presses of these buttons
+    if ((button == wheelUp || button == wheelDown) && state == GLUT_DOWN)
+        return _GlutInput_Pointer(button == wheelUp ? PointerWheelUp : PointerWheelDown, x, y);
     if (button != GLUT_LEFT_BUTTON) return;
     leftHeld_ = state == GLUT_DOWN;
     _GlutInput_Pointer(leftHeld_ ? PointerPress : PointerRelease, x, y);

@@ -1,0 +1,214 @@
+// The author mode's tracker grid: geometry, the block, drawing.
+#include "track-grid.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "timeline.h"
+#include "vrel/vrel-draw.h"
+#include "vrel/vrel-draw2d.h"
+#include "vrel/vrel-opengl.h"
+#include "vrel/vrel-util.h"
+
+static const float ROW_NUMBERS_WIDTH = 48.0f, COLUMN_WIDTH = 72.0f, SCREEN_WIDTH = 640.0f;
+static const int CELL_CHARACTERS = 8;
+static const float CHARACTER_WIDTH = 8.0f;
+static const u32 TEXT_COLOUR = 0xC0C0C0FF, NAME_COLOUR = 0x9090A0FF, CURSOR_NAME_COLOUR = 0x7FFFD4FF, CURSOR_COLOUR = 0xFFFFFFFF;
+static const u32 CURRENT_ROW_COLOUR = 0x2A2A50FF, TYPING_COLOUR = 0x000000FF;
+static const float BACKDROP_ALPHA = 0.7f, BLOCK_ALPHA = 0.45f;
+static const Color4f BLOCK_COLOUR = {0.2f, 0.35f, 0.75f, BLOCK_ALPHA};
+
+static float _Grid_Bottom(bool timelineShown) { return timelineShown ? TIMELINE_HEIGHT + 16.0f : 4.0f; }
+static float _Grid_RowsTop() { return GRID_TOP - 2 * GRID_ROW; }
+static int _Grid_RowsShown(bool timelineShown)
+{
+    return std::max(1, static_cast<int>((_Grid_RowsTop() - _Grid_Bottom(timelineShown)) / GRID_ROW));
+}
+static int _Grid_ColumnsShown() { return static_cast<int>((SCREEN_WIDTH - ROW_NUMBERS_WIDTH) / COLUMN_WIDTH); }
+
+// The row on the grid's first line: the cursor's row sits on the middle one.
+static long long _Grid_FirstRow(int cursorRow, bool timelineShown) { return static_cast<long long>(cursorRow) - _Grid_RowsShown(timelineShown) / 2; }
+static float _Grid_LineTop(long long line) { return _Grid_RowsTop() - static_cast<float>(line) * GRID_ROW; }
+static float _Grid_ColumnLeft(const TrackGrid& grid, int column) { return ROW_NUMBERS_WIDTH + (column - grid.firstColumn) * COLUMN_WIDTH; }
+
+int TrackGrid_CursorColumn(const AuthorSession& session, const std::string& selected)
+{
+    for (size_t i = 0; i < session.table.size(); ++i)
+        if (session.table[i].name == selected) return static_cast<int>(i);
+    return -1;
+}
+
+int TrackGrid_CursorRow(double currentRow) { return static_cast<int>(fmin(floor(currentRow + 0.5), INT_MAX)); }
+
+TableBlock TrackGrid_Block(const TrackGrid& grid, const AuthorSession& session, int cursorColumn, int cursorRow)
+{
+    TableBlock block;
+    if (!grid.blockShown) {
+        block.columns = static_cast<int>(session.table.size());
+        block.firstRow = cursorRow;
+        block.rows = 1;
+        return block;
+    }
+    block.firstColumn = std::min(grid.anchorColumn, cursorColumn);
+    block.columns = std::abs(grid.anchorColumn - cursorColumn) + 1;
+    block.firstRow = std::min(grid.anchorRow, cursorRow);
+    block.rows = std::abs(grid.anchorRow - cursorRow) + 1;
+    return block;
+}
+
+bool TrackGrid_CellAt(const TrackGrid& grid, bool timelineShown, double currentRow, vec2 point, int* column, int* row)
+{
+    if (point.y > _Grid_RowsTop() || point.y <= _Grid_Bottom(timelineShown)) return false;
+    long long line = static_cast<long long>((_Grid_RowsTop() - point.y) / GRID_ROW);
+    long long pointed = _Grid_FirstRow(TrackGrid_CursorRow(currentRow), timelineShown) + line;
+    *row = static_cast<int>(std::max(0LL, std::min(pointed, static_cast<long long>(INT_MAX))));
+    *column = point.x < ROW_NUMBERS_WIDTH ? -1 : grid.firstColumn + static_cast<int>((point.x - ROW_NUMBERS_WIDTH) / COLUMN_WIDTH);
+    return true;
+}
+
+std::string TrackGrid_CellText(float value, int columns)
+{
+    std::string text = sync_value_text(value);
+    for (int digits = 6; static_cast<int>(text.size()) > columns && digits > 0; --digits) {
+        char shorter[32];
+        snprintf(shorter, sizeof(shorter), "%.*g", digits, value);
+        text = shorter;
+    }
+    return text.size() > static_cast<size_t>(columns) ? std::string(columns, '#') : text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+static void _Grid_Translucent(float x0, float y0, float x1, float y1, const Color4f& colour)
+{
+    Draw_BindTexture(0);
+    vrel_glSetTransparency(true);
+    Draw_Color4f(colour.red, colour.green, colour.blue, colour.alpha);
+    Draw_Begin(DrawQuads);
+    Draw_Vertex2f(x0, y0);
+    Draw_Vertex2f(x1, y0);
+    Draw_Vertex2f(x1, y1);
+    Draw_Vertex2f(x0, y1);
+    Draw_End();
+    vrel_glSetTransparency(false);
+}
+
+static u32 _Grid_Dim(u32 colour)
+{
+    u32 red = (colour >> 24) / 2, green = ((colour >> 16) & 0xFF) / 2, blue = ((colour >> 8) & 0xFF) / 2;
+    return red << 24 | green << 16 | blue << 8 | 0xFF;
+}
+
+static s16 _Grid_S16(float value) { return static_cast<s16>(lroundf(value)); }
+
+// The row numbers and the beat and bar lines across the grid.
+static void _Grid_DrawRows(long long firstRow, int lines, const SyncTiming& timing)
+{
+    for (int line = 0; line < lines; ++line) {
+        long long row = firstRow + line;
+        if (row < 0 || row > INT_MAX) continue;
+        float top = _Grid_LineTop(line);
+        bool bar = row % timing.RowsPerBar() == 0, beat = row % timing.rowsPerBeat == 0;
+        if (bar || beat) DrawLine(0, _Grid_S16(top), _Grid_S16(SCREEN_WIDTH), _Grid_S16(top), bar ? TIMELINE_BAR_COLOUR : TIMELINE_BEAT_COLOUR);
+        char number[16];
+        snprintf(number, sizeof(number), "%5lld", row);
+        DrawText(2, _Grid_S16(top - 0.5f), number, bar ? CURSOR_COLOUR : beat ? TEXT_COLOUR : NAME_COLOUR);
+    }
+}
+
+// One track's cells: its keys' values, and between two keys a faint line in the colour of the
+// stretch that runs there.
+static void _Grid_DrawColumn(const TrackText& track, float left, long long firstRow, int lines)
+{
+    const std::vector<track_key>& keys = track.keys;
+    auto next = std::lower_bound(keys.begin(), keys.end(), firstRow,
+                                 [](const track_key& key, long long row) { return key.row < row; });
+    const track_key* before = next == keys.begin() ? nullptr : &*(next - 1);
+    for (int line = 0; line < lines; ++line) {
+        long long row = firstRow + line;
+        float top = _Grid_LineTop(line);
+        if (next != keys.end() && next->row == row) {
+            u32 colour = TIMELINE_KEY_COLOURS[next->type & 3];
+            DrawText(_Grid_S16(left + 4), _Grid_S16(top - 0.5f), TrackGrid_CellText(next->value, CELL_CHARACTERS).c_str(), colour);
+            before = &*next++;
+        } else if (before != nullptr && next != keys.end()) {
+            s16 x = _Grid_S16(left + 6);
+            DrawLine(x, _Grid_S16(top), x, _Grid_S16(top - GRID_ROW), _Grid_Dim(TIMELINE_KEY_COLOURS[before->type & 3]));
+        }
+    }
+}
+
+// A name cut to the cell's width.
+static std::string _Grid_Short(const std::string& name)
+{
+    return name.size() <= CELL_CHARACTERS ? name : name.substr(0, CELL_CHARACTERS - 1) + "~";
+}
+
+static std::string _Grid_Settings(const TrackGrid& grid, const AuthorSession& session, const std::string& selected, int cursorColumn,
+                                  int cursorRow)
+{
+    char line[256];
+    snprintf(line, sizeof(line), "%s  row %d  Enter moves %d row%s  +/- %s", selected.empty() ? "(no track)" : selected.c_str(),
+             cursorRow, grid.rowStep, grid.rowStep == 1 ? "" : "s", sync_value_text(static_cast<float>(grid.nudgeStep)).c_str());
+    std::string settings = line;
+    if (grid.blockShown) {
+        TableBlock block = TrackGrid_Block(grid, session, cursorColumn, cursorRow);
+        settings += "  block " + std::to_string(block.columns) + " x " + std::to_string(block.rows);
+    }
+    return settings;
+}
+
+// The first column scrolls so that the cursor's is in view.
+static void _Grid_FollowCursor(TrackGrid* grid, int cursorColumn, int columnCount)
+{
+    int shown = _Grid_ColumnsShown();
+    if (cursorColumn >= 0 && cursorColumn < grid->firstColumn) grid->firstColumn = cursorColumn;
+    if (cursorColumn >= grid->firstColumn + shown) grid->firstColumn = cursorColumn - shown + 1;
+    grid->firstColumn = std::max(0, std::min(grid->firstColumn, columnCount - shown));
+}
+
+static void _Grid_DrawBlock(const TrackGrid& grid, const TableBlock& block, long long firstRow, int lines)
+{
+    auto onGrid = [&](long long row) { return std::max(0LL, std::min(row - firstRow, static_cast<long long>(lines))); };
+    float left = std::max(ROW_NUMBERS_WIDTH, _Grid_ColumnLeft(grid, block.firstColumn));
+    float right = std::min(SCREEN_WIDTH, _Grid_ColumnLeft(grid, block.firstColumn + block.columns));
+    float top = _Grid_LineTop(onGrid(block.firstRow)), bottom = _Grid_LineTop(onGrid(static_cast<long long>(block.firstRow) + block.rows));
+    if (right > left && top > bottom) _Grid_Translucent(left, bottom, right, top, BLOCK_COLOUR);
+}
+
+void TrackGrid_Draw(TrackGrid* grid, const AuthorSession& session, const std::string& selected, double currentRow,
+                    const SyncTiming& timing, bool timelineShown, const std::string* typed)
+{
+    int columnCount = static_cast<int>(session.table.size());
+    int cursorColumn = TrackGrid_CursorColumn(session, selected), cursorRow = TrackGrid_CursorRow(currentRow);
+    _Grid_FollowCursor(grid, cursorColumn, columnCount);
+    int lines = _Grid_RowsShown(timelineShown);
+    long long firstRow = _Grid_FirstRow(cursorRow, timelineShown);
+    float bottom = _Grid_Bottom(timelineShown), middleTop = _Grid_LineTop(cursorRow - firstRow);
+    Draw_SetDepthTest(false);
+    _Grid_Translucent(0, bottom, SCREEN_WIDTH, GRID_TOP + 2, {0.0f, 0.0f, 0.0f, BACKDROP_ALPHA});
+    DrawRectangle(0, _Grid_S16(middleTop), _Grid_S16(SCREEN_WIDTH), _Grid_S16(middleTop - GRID_ROW), CURRENT_ROW_COLOUR);
+    if (grid->blockShown) _Grid_DrawBlock(*grid, TrackGrid_Block(*grid, session, cursorColumn, cursorRow), firstRow, lines);
+    _Grid_DrawRows(firstRow, lines, timing);
+    DrawText(2, _Grid_S16(GRID_TOP), _Grid_Settings(*grid, session, selected, cursorColumn, cursorRow).c_str(), TEXT_COLOUR);
+    for (int column = grid->firstColumn; column < columnCount && column < grid->firstColumn + _Grid_ColumnsShown(); ++column) {
+        float left = _Grid_ColumnLeft(*grid, column);
+        const TrackText& track = session.table[column];
+        DrawText(_Grid_S16(left + 4), _Grid_S16(GRID_TOP - GRID_ROW), _Grid_Short(track.name).c_str(),
+                 column == cursorColumn ? CURSOR_NAME_COLOUR : NAME_COLOUR);
+        DrawLine(_Grid_S16(left), _Grid_S16(GRID_TOP - GRID_ROW), _Grid_S16(left), _Grid_S16(bottom), TIMELINE_BEAT_COLOUR);
+        _Grid_DrawColumn(track, left, firstRow, lines);
+    }
+    if (cursorColumn < 0) return;
+    float left = _Grid_ColumnLeft(*grid, cursorColumn);
+    s16 x0 = _Grid_S16(left + 1), x1 = _Grid_S16(left + COLUMN_WIDTH - 1), y0 = _Grid_S16(middleTop), y1 = _Grid_S16(middleTop - GRID_ROW);
+    if (typed != nullptr) {
+        DrawRectangle(x0, y0, x1, y1, TYPING_COLOUR);
+        std::string shown = typed->size() < CELL_CHARACTERS ? *typed + "_" : typed->substr(typed->size() - CELL_CHARACTERS + 1) + "_";
+        DrawText(_Grid_S16(left + 4), _Grid_S16(middleTop - 0.5f), shown.c_str(), CURSOR_COLOUR);
+    }
+    DrawRectangleLines(x0, y0, x1, y1, CURSOR_COLOUR);
+}
