@@ -4,7 +4,7 @@
 # examples (the new-show template, the framework tour, the scene viewer) as documentation, a
 # copyright file and a changelog.
 set(VREL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vrel-dev)
-install(FILES docs/guide.md docs/editor.png packaging/copyright DESTINATION ${VREL_DOC_DIR}) # with the pictures the guide shows
+install(FILES docs/guide.md docs/editor.png docs/grid.png packaging/copyright DESTINATION ${VREL_DOC_DIR}) # with the pictures the guide shows
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vrel-dev)
 # Every example, each building against the install on its own (the tour with its drawn sprite sheet).
 install(DIRECTORY examples/new-show examples/shader-show examples/framework-tour examples/scene-viewer DESTINATION ${VREL_DOC_DIR}/examples)

@@ -11,6 +11,7 @@
 #include "capture.h"
 #include "gl-fixture.h"
 #include "process.h"
+#include "sync/track-table.h"
 #include "vrel/vrel-png.h"
 
 static std::string Quote(const std::string& text) { return "'" + text + "'"; }
@@ -659,4 +660,84 @@ TEST_F(InstalledTemplate, TheEditorsPointerAndKeysEditOnlyWhatTheAuthorMeans)
     PNGFile* shot = ReadPicture(copied);
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(CountColour(shot, 0xFFFFFFFF, 0, 102, 640, 114), 50) << "the copy is said on the message line";
+}
+
+// The lines of a table that are no key (comments, names, timing, blank lines): what an edit of keys
+// never touches.
+static std::string NonKeyLines(const std::string& text)
+{
+    std::string kept;
+    for (const std::string& line : Lines(text))
+        if (line[0] != ' ') kept += line;
+    return kept;
+}
+
+// The keys of a track in a table's text with rows in [from, to), moved by shift.
+static std::string KeysIn(const std::string& text, const char* track, int from, int to, int shift = 0)
+{
+    std::vector<TrackText> tracks;
+    std::string error;
+    std::istringstream in(text);
+    if (!TrackTable_Parse(in, "table", &tracks, &error)) return error;
+    std::string said;
+    for (const TrackText& parsed : tracks)
+        for (const track_key& key : parsed.keys)
+            if (parsed.name == track && key.row >= from && key.row < to) said += TrackTable_FormatKey({key.row + shift, key.value, key.type}) + "\n";
+    return said;
+}
+
+// The grid (F2) on the template's table, driven from the keyboard: its picture is not the timeline's
+// alone; a column typed down four rows; Ctrl+Insert at row 8 in every track and one undo; a block of
+// three tracks by 16 rows copied and pasted 32 rows later. No comment, name or timing line changes.
+TEST_F(InstalledTemplate, TheGridTypesAColumnShiftsTheShowAndCopiesBlocks)
+{
+    std::string table = work + "/grid.tracks";
+    std::string original = ReadFile(std::string(VREL_SOURCE_DIR) + "/examples/new-show/show.tracks");
+    std::ofstream(table) << original;
+    auto key = [](const std::string& keys) { return "xdotool key --window $window --delay 60 " + keys + "; sleep 0.4; "; };
+    auto keep = [&](const char* name) { return "cp " + Quote(table) + " " + Quote(work + "/" + name) + "; "; };
+    std::string timelineShot = work + "/g-timeline.png", gridShot = work + "/g-grid.png", downFifteen;
+    for (int i = 0; i < 15; ++i) downFifteen += " shift+Down";
+    std::string steps = ShellWindowShot(timelineShot) + key("F2") + ShellWindowShot(gridShot) + key("Right g 4 0 Return") +
+                        key("1 Return 2 Return 3 Return 4 Return") + keep("g-typed") + key("g 8 Return ctrl+Insert") + keep("g-inserted") +
+                        key("ctrl+z") + keep("g-undone") + key("g 0 Return shift+Right shift+Right" + downFifteen) +
+                        key("ctrl+c Left Left g 3 2 Return ctrl+v") + keep("g-pasted");
+    ProcessResult author = Author(Quote(table) + " --paused --row 0", steps);
+    ASSERT_EQ(author.exitStatus, 0) << author.err;
+    for (const char* line : {"grid shown", "selected flash", "set flash at row 43 to 4", "inserted 1 row at row 8 in every track",
+                             "undo on 4 tracks", "copied 6 keys from row 0 (3 tracks x 16 rows)", "pasted 6 keys at flash at row 32 (3 tracks x 16 rows)"})
+        EXPECT_NE(author.out.find(line), std::string::npos) << line << "\n" << author.out;
+
+    PNGFile *timeline = ReadPicture(timelineShot), *grid = ReadPicture(gridShot);
+    ASSERT_TRUE(timeline && grid);
+    int differing = 0;
+    for (int y = 120; y < 430; ++y)
+        for (int x = 0; x < 640; ++x) differing += PNG_GetRGBA(timeline, x, y) != PNG_GetRGBA(grid, x, y);
+    EXPECT_GT(differing, 20000) << "the grid over the show";
+    EXPECT_GT(CountColour(grid, 0x7FFFD4FF, 48, 418, 640, 428), 10) << "the cursor's track named in the grid's head";
+
+    const std::string smoothAt32 = "       32  1            smooth\n";
+    std::string typed = ReadFile(work + "/g-typed"), expected = original;
+    expected.insert(expected.find(smoothAt32) + smoothAt32.size(), "       40  1            smooth\n       41  2            smooth\n"
+                                                                  "       42  3            smooth\n       43  4            smooth\n");
+    EXPECT_EQ(typed, expected) << "four keys on consecutive rows, nothing else touched";
+
+    std::string shifted;
+    for (const std::string& line : Lines(typed)) {
+        int row = line[0] == ' ' ? std::stoi(line.substr(0, 9)) : -1;
+        char moved[16];
+        snprintf(moved, sizeof(moved), "%9d", row + 1);
+        shifted += row >= 8 ? moved + line.substr(9) : line;
+    }
+    EXPECT_EQ(ReadFile(work + "/g-inserted"), shifted) << "every key at or after row 8, of every track, one row later";
+    EXPECT_EQ(ReadFile(work + "/g-undone"), typed) << "one undo gives the very bytes back";
+
+    std::string pasted = ReadFile(work + "/g-pasted");
+    for (const char* track : {"flash", "spin", "size"}) {
+        EXPECT_EQ(KeysIn(pasted, track, 32, 48), KeysIn(typed, track, 0, 16, 32)) << track << " pasted 32 rows later";
+        EXPECT_EQ(KeysIn(pasted, track, 0, 32) + KeysIn(pasted, track, 48, 1000), KeysIn(typed, track, 0, 32) + KeysIn(typed, track, 48, 1000))
+            << track << " outside the block";
+    }
+    EXPECT_EQ(KeysIn(pasted, "scene", 0, 1000), KeysIn(original, "scene", 0, 1000));
+    for (const std::string& text : {typed, ReadFile(work + "/g-inserted"), pasted}) EXPECT_EQ(NonKeyLines(text), NonKeyLines(original));
 }
