@@ -1,6 +1,7 @@
 // Reading and writing sync tracks as a text table.
 #include "sync/track-table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 static const char* const typeNames[] = {"step", "linear", "smooth", "ramp"};
 
@@ -17,7 +19,7 @@ const char* TrackTable_TypeName(key_type type)
     return index >= 0 && index <= 3 ? typeNames[index] : "?";
 }
 
-static bool _TrackTable_ParseType(const std::string& word, key_type* type)
+static bool _TrackTable_ParseType(std::string_view word, key_type* type)
 {
     for (int i = 0; i < 4; ++i) {
         if (word == typeNames[i]) {
@@ -51,31 +53,42 @@ void TrackTable_Write(FILE* out, const char* name, const track_key* keys, int co
     for (int i = 0; i < count; ++i) fprintf(out, "%s\n", TrackTable_FormatKey(keys[i]).c_str());
 }
 
+// The fields split at white space as a stream would split them, without the stream's or any
+// allocation's cost (a table of 300,000 keys is read again at every edit). A number is read in place:
+// strtol and strtof never read past white space, so a field is whole when they end at its end.
 static bool _TrackTable_ParseKey(const std::string& line, track_key* key, std::string* fault)
 {
-    std::istringstream fields(line);
-    std::string rowText, valueText, typeText, extra;
-    if (!(fields >> rowText >> valueText >> typeText) || (fields >> extra)) {
+    std::string_view fields[4];
+    int count = 0;
+    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }; // as the C locale's isspace
+    for (size_t at = 0, end = 0; count < 4; at = end) {
+        while (at < line.size() && isSpace(line[at])) ++at;
+        if (at == line.size()) break;
+        for (end = at; end < line.size() && !isSpace(line[end]);) ++end;
+        fields[count++] = std::string_view(line).substr(at, end - at);
+    }
+    std::string_view rowText = fields[0], valueText = fields[1], typeText = fields[2];
+    if (count != 3) {
         *fault = "a key needs exactly a row, a value and a type";
         return false;
     }
     char* end = nullptr;
-    long row = strtol(rowText.c_str(), &end, 10);
-    if (*end != '\0' || row < INT32_MIN || row > INT32_MAX) {
-        *fault = "bad row '" + rowText + "'";
+    long row = strtol(rowText.data(), &end, 10);
+    if (end != rowText.data() + rowText.size() || row < INT32_MIN || row > INT32_MAX) {
+        *fault = "bad row '" + std::string(rowText) + "'";
         return false;
     }
-    float value = strtof(valueText.c_str(), &end);
-    if (*end != '\0') {
-        *fault = "bad value '" + valueText + "'";
+    float value = strtof(valueText.data(), &end);
+    if (end != valueText.data() + valueText.size()) {
+        *fault = "bad value '" + std::string(valueText) + "'";
         return false;
     }
     if (!std::isfinite(value)) { // inf and nan, and numbers beyond a float: the export cannot write them
-        *fault = "value '" + valueText + "' is not a finite float";
+        *fault = "value '" + std::string(valueText) + "' is not a finite float";
         return false;
     }
     if (!_TrackTable_ParseType(typeText, &key->type)) {
-        *fault = "unknown key type '" + typeText + "'";
+        *fault = "unknown key type '" + std::string(typeText) + "'";
         return false;
     }
     key->row = static_cast<int>(row);
@@ -248,14 +261,15 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
 // ---------------------------------------------------------------------------------------------
 // Editing the text in place
 
-static std::vector<std::string> _TrackTable_Lines(const std::string& text)
+// The text's lines without their ends, as views into it.
+static std::vector<std::string_view> _TrackTable_Lines(const std::string& text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
+        lines.emplace_back(text.data() + start, end - start);
         start = end + 1;
     }
     return lines;
@@ -280,9 +294,12 @@ static std::string _TrackTable_KeyLine(const track_key& key, const std::map<int,
     return TrackTable_FormatKey(key) + (crlf ? "\r" : "");
 }
 
+// New lines, each with the line it goes after.
+typedef std::vector<std::pair<int, std::string>> Insertions;
+
 // Marks the lines one track's edit removes, and the lines it puts after which line.
-static void _TrackTable_MarkChange(const std::vector<std::string>& lines, const TrackText& track, KeysChange* change, bool crlf,
-                                   std::vector<bool>* removed, std::vector<std::vector<std::string>>* insertedAfter)
+static void _TrackTable_MarkChange(const std::vector<std::string_view>& lines, const TrackText& track, KeysChange* change, bool crlf,
+                                   std::vector<bool>* removed, Insertions* inserted)
 {
     const std::vector<track_key>& keys = change->keys;
     int anchor = track.nameLine; // new lines go after the line of the key before them
@@ -291,15 +308,15 @@ static void _TrackTable_MarkChange(const std::vector<std::string>& lines, const 
         bool oldFirst = next == keys.size() || (old < track.keys.size() && track.keys[old].row < keys[next].row);
         bool newFirst = old == track.keys.size() || (next < keys.size() && keys[next].row < track.keys[old].row);
         if (newFirst) {
-            (*insertedAfter)[anchor].push_back(_TrackTable_KeyLine(keys[next++], change->preferredLines, crlf));
+            inserted->emplace_back(anchor, _TrackTable_KeyLine(keys[next++], change->preferredLines, crlf));
             continue;
         }
         int line = track.keyLines[old];
         bool same = !oldFirst && _TrackTable_SameKey(track.keys[old], keys[next]);
         if (!same) {
-            change->replacedLines[track.keys[old].row] = lines[line];
+            change->replacedLines.emplace_hint(change->replacedLines.end(), track.keys[old].row, lines[line]); // rows ascend
             (*removed)[line] = true;
-            if (!oldFirst) (*insertedAfter)[line].push_back(_TrackTable_KeyLine(keys[next], change->preferredLines, crlf));
+            if (!oldFirst) inserted->emplace_back(line, _TrackTable_KeyLine(keys[next], change->preferredLines, crlf));
         }
         anchor = line;
         ++old;
@@ -307,7 +324,7 @@ static void _TrackTable_MarkChange(const std::vector<std::string>& lines, const 
     }
 }
 
-static bool _TrackTable_IsCRLF(const std::vector<std::string>& lines, const TrackText& track)
+static bool _TrackTable_IsCRLF(const std::vector<std::string_view>& lines, const TrackText& track)
 {
     return track.nameLine >= 0 && !lines[track.nameLine].empty() && lines[track.nameLine].back() == '\r';
 }
@@ -315,27 +332,30 @@ static bool _TrackTable_IsCRLF(const std::vector<std::string>& lines, const Trac
 std::string TrackTable_ReplaceKeysOfTracks(const std::string& text, const std::vector<TrackText>& table,
                                            std::vector<KeysChange>* changes)
 {
-    std::vector<std::string> lines = _TrackTable_Lines(text);
+    std::vector<std::string_view> lines = _TrackTable_Lines(text);
     std::map<std::string, const TrackText*> byName;
     for (const TrackText& track : table) byName[track.name] = &track;
     std::vector<bool> removed(lines.size(), false);
-    std::vector<std::vector<std::string>> insertedAfter(lines.size());
+    Insertions inserted;
     bool crlf = false;
     for (KeysChange& change : *changes) {
         auto found = byName.find(change.track);
         if (found == byName.end()) continue;
         crlf = _TrackTable_IsCRLF(lines, *found->second);
-        _TrackTable_MarkChange(lines, *found->second, &change, crlf, &removed, &insertedAfter);
+        _TrackTable_MarkChange(lines, *found->second, &change, crlf, &removed, &inserted);
     }
+    std::stable_sort(inserted.begin(), inserted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // A last line without its end is edited as if it had the table's own (CRLF or LF), which the
     // text's new last line then goes without.
     bool lastHasEnd = text.empty() || text.back() == '\n';
-    if (!lastHasEnd && crlf && !lines.empty()) lines.back() += '\r';
     std::string edited;
     edited.reserve(text.size() + 64);
+    auto insertion = inserted.begin();
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!removed[i]) edited.append(lines[i]).push_back('\n');
-        for (const std::string& line : insertedAfter[i]) edited.append(line).push_back('\n');
+        if (!removed[i]) edited.append(lines[i]);
+        if (!removed[i] && !lastHasEnd && crlf && i + 1 == lines.size()) edited.push_back('\r');
+        if (!removed[i]) edited.push_back('\n');
+        for (; insertion != inserted.end() && insertion->first == static_cast<int>(i); ++insertion) edited.append(insertion->second).push_back('\n');
     }
     if (!lastHasEnd && !edited.empty()) {
         edited.pop_back();

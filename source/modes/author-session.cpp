@@ -122,9 +122,9 @@ static bool _Author_ReadTable(const AuthorSession& session, std::string* text)
 {
     std::ifstream in(session.tablePath, std::ios::binary);
     if (!in) return false;
-    std::stringstream read;
-    read << in.rdbuf();
-    *text = read.str();
+    text->clear();
+    char buffer[65536];
+    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) text->append(buffer, static_cast<size_t>(in.gcount()));
     return !in.bad();
 }
 

@@ -81,32 +81,42 @@ static int _Editor_KeyIndex(const std::vector<track_key>& keys, int row)
     return -1;
 }
 
-// The rows whose keys differ between two versions of a track: the keys an edit changed.
-static std::set<int> _Editor_ChangedRows(const std::vector<track_key>& a, const std::vector<track_key>& b)
+static bool _Editor_SameKey(const track_key& a, const track_key& b)
 {
-    std::map<int, track_key> byRow;
-    for (const track_key& key : a) byRow[key.row] = key;
-    std::set<int> rows;
-    for (const track_key& key : b) {
-        auto found = byRow.find(key.row);
-        if (found == byRow.end() || found->second.value != key.value || found->second.type != key.type) rows.insert(key.row);
-        if (found != byRow.end()) byRow.erase(found);
+    return a.row == b.row && a.value == b.value && a.type == b.type;
+}
+
+// The rows whose keys differ between two versions of a track (each in row order), in order: the keys
+// an edit changed.
+static std::vector<int> _Editor_ChangedRows(const std::vector<track_key>& a, const std::vector<track_key>& b)
+{
+    std::vector<int> rows;
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        bool fromA = j == b.size() || (i < a.size() && a[i].row <= b[j].row);
+        bool fromB = i == a.size() || (j < b.size() && b[j].row <= a[i].row);
+        if (!(fromA && fromB && _Editor_SameKey(a[i], b[j]))) rows.push_back(fromA ? a[i].row : b[j].row);
+        i += fromA;
+        j += fromB;
     }
-    for (const auto& left : byRow) rows.insert(left.first);
     return rows;
 }
 
-static std::vector<track_key> _Editor_KeysAt(const std::vector<track_key>& keys, const std::set<int>& rows, bool inside)
+// The keys (in row order) whose rows are among rows (in order), or with inside false the others.
+static std::vector<track_key> _Editor_KeysAt(const std::vector<track_key>& keys, const std::vector<int>& rows, bool inside)
 {
     std::vector<track_key> kept;
-    for (const track_key& key : keys)
-        if ((rows.count(key.row) > 0) == inside) kept.push_back(key);
+    auto row = rows.begin();
+    for (const track_key& key : keys) {
+        while (row != rows.end() && *row < key.row) ++row;
+        if ((row != rows.end() && *row == key.row) == inside) kept.push_back(key);
+    }
     return kept;
 }
 
 static bool _Editor_SameKeys(const std::vector<track_key>& a, const std::vector<track_key>& b)
 {
-    return _Editor_ChangedRows(a, b).empty();
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), _Editor_SameKey);
 }
 
 static EditResult _Editor_Refused(const std::string& why) { return {false, why}; }
@@ -129,8 +139,8 @@ static EditResult _Editor_CommitTracks(TrackEditor* editor, AuthorSession* sessi
     if (changes.empty()) return {true, ""};
     std::string error;
     if (!AuthorSession_ReplaceKeys(session, &changes, &error)) return _Editor_Refused(error);
-    for (size_t i = 0; i < changes.size(); ++i) edit.tracks[i].beforeLines = changes[i].replacedLines;
-    editor->done.push_back(edit);
+    for (size_t i = 0; i < changes.size(); ++i) edit.tracks[i].beforeLines = std::move(changes[i].replacedLines);
+    editor->done.push_back(std::move(edit));
     editor->undone.clear();
     return {true, done};
 }
@@ -303,7 +313,7 @@ static bool _Editor_PasteColumn(const std::vector<track_key>& column, int blockR
         for (const track_key& key : track.keys)
             if (!_Editor_Inside(key.row, row, blockRows)) keys->push_back(key);
     } else {
-        *keys = _Editor_KeysAt(track.keys, *pastedRows, false);
+        *keys = _Editor_KeysAt(track.keys, std::vector<int>(pastedRows->begin(), pastedRows->end()), false);
     }
     keys->insert(keys->end(), placed.begin(), placed.end());
     _Editor_SortByRow(keys);
@@ -443,7 +453,7 @@ static std::string _Editor_ReplayTrack(const AuthorSession& session, const KeysE
     const std::vector<track_key>& left = backwards ? side.after : side.before;
     const TrackText* track = AuthorSession_FindTrack(session, side.track);
     if (track == nullptr) return std::string("cannot ") + what + ": the table has no track " + side.track + " now";
-    std::set<int> rows = _Editor_ChangedRows(side.before, side.after);
+    std::vector<int> rows = _Editor_ChangedRows(side.before, side.after);
     if (!_Editor_SameKeys(_Editor_KeysAt(track->keys, rows, true), _Editor_KeysAt(left, rows, true)))
         return std::string("cannot ") + what + " on " + side.track + ": its keys there have changed since";
     std::vector<track_key> keys = _Editor_KeysAt(track->keys, rows, false);
@@ -465,7 +475,7 @@ static EditResult _Editor_ReplayKeys(AuthorSession* session, TrackEdit* edit, bo
     std::string error;
     if (!AuthorSession_ReplaceKeys(session, &changes, &error)) return _Editor_Refused(error);
     for (size_t i = 0; i < changes.size(); ++i)
-        (backwards ? edit->tracks[i].afterLines : edit->tracks[i].beforeLines) = changes[i].replacedLines;
+        (backwards ? edit->tracks[i].afterLines : edit->tracks[i].beforeLines) = std::move(changes[i].replacedLines);
     std::string on = edit->tracks.size() == 1 ? edit->tracks[0].track : std::to_string(edit->tracks.size()) + " tracks";
     return {true, std::string(what) + " on " + on};
 }
@@ -474,12 +484,12 @@ static EditResult _Editor_Replay(AuthorSession* session, std::vector<TrackEdit>*
                                  const char* what)
 {
     if (from->empty()) return _Editor_Refused(std::string("nothing to ") + what);
-    TrackEdit edit = from->back();
+    TrackEdit& edit = from->back(); // changed only where it succeeds
     EditResult result = edit.newTrack.empty() ? _Editor_ReplayKeys(session, &edit, backwards, what)
-                                                : _Editor_ReplayNewTrack(session, edit, backwards, what);
+                                              : _Editor_ReplayNewTrack(session, edit, backwards, what);
     if (!result.done) return result;
+    to->push_back(std::move(edit));
     from->pop_back();
-    to->push_back(edit);
     return result;
 }
 

@@ -104,47 +104,75 @@ static u32 _Grid_Dim(u32 colour)
 
 static s16 _Grid_S16(float value) { return static_cast<s16>(lroundf(value)); }
 
-// The row numbers and the beat and bar lines across the grid.
-static void _Grid_DrawRows(long long firstRow, int lines, const SyncTiming& timing)
+// The beat and bar lines across the grid.
+static void _Grid_RowLines(long long firstRow, int lines, const SyncTiming& timing)
+{
+    for (int line = 0; line < lines; ++line) {
+        long long row = firstRow + line;
+        bool bar = row % timing.RowsPerBar() == 0, beat = row % timing.rowsPerBeat == 0;
+        if (row < 0 || row > INT_MAX || !(bar || beat)) continue;
+        s16 top = _Grid_S16(_Grid_LineTop(line));
+        DrawLine(0, top, _Grid_S16(SCREEN_WIDTH), top, bar ? TIMELINE_BAR_COLOUR : TIMELINE_BEAT_COLOUR);
+    }
+}
+
+static void _Grid_RowNumbers(long long firstRow, int lines, const SyncTiming& timing)
 {
     for (int line = 0; line < lines; ++line) {
         long long row = firstRow + line;
         if (row < 0 || row > INT_MAX) continue;
-        float top = _Grid_LineTop(line);
-        bool bar = row % timing.RowsPerBar() == 0, beat = row % timing.rowsPerBeat == 0;
-        if (bar || beat) DrawLine(0, _Grid_S16(top), _Grid_S16(SCREEN_WIDTH), _Grid_S16(top), bar ? TIMELINE_BAR_COLOUR : TIMELINE_BEAT_COLOUR);
         char number[16];
         snprintf(number, sizeof(number), "%5lld", row);
-        DrawText(2, _Grid_S16(top - 0.5f), number, bar ? CURSOR_COLOUR : beat ? TEXT_COLOUR : NAME_COLOUR);
+        bool bar = row % timing.RowsPerBar() == 0, beat = row % timing.rowsPerBeat == 0;
+        DrawText(2, _Grid_S16(_Grid_LineTop(line) - 0.5f), number, bar ? CURSOR_COLOUR : beat ? TEXT_COLOUR : NAME_COLOUR);
     }
 }
 
-// One track's cells: its keys' values, and between two keys a faint line in the colour of the
-// stretch that runs there.
-static void _Grid_DrawColumn(const TrackText& track, float left, long long firstRow, int lines)
+// The first key of a track at or after a row.
+static std::vector<track_key>::const_iterator _Grid_KeyFrom(const std::vector<track_key>& keys, long long row)
+{
+    return std::lower_bound(keys.begin(), keys.end(), row, [](const track_key& key, long long at) { return key.row < at; });
+}
+
+// Between two keys a faint line in the colour of the stretch that runs there, one for each stretch in view.
+static void _Grid_StretchLines(const TrackText& track, float left, long long firstRow, int lines)
 {
     const std::vector<track_key>& keys = track.keys;
-    auto next = std::lower_bound(keys.begin(), keys.end(), firstRow,
-                                 [](const track_key& key, long long row) { return key.row < row; });
-    const track_key* before = next == keys.begin() ? nullptr : &*(next - 1);
-    for (int line = 0; line < lines; ++line) {
-        long long row = firstRow + line;
-        float top = _Grid_LineTop(line);
-        if (next != keys.end() && next->row == row) {
-            u32 colour = TIMELINE_KEY_COLOURS[next->type & 3];
-            DrawText(_Grid_S16(left + 4), _Grid_S16(top - 0.5f), TrackGrid_CellText(next->value, CELL_CHARACTERS).c_str(), colour);
-            before = &*next++;
-        } else if (before != nullptr && next != keys.end()) {
-            s16 x = _Grid_S16(left + 6);
-            DrawLine(x, _Grid_S16(top), x, _Grid_S16(top - GRID_ROW), _Grid_Dim(TIMELINE_KEY_COLOURS[before->type & 3]));
-        }
+    auto next = _Grid_KeyFrom(keys, firstRow);
+    long long lastRow = firstRow + lines - 1;
+    for (auto key = next == keys.begin() ? next : next - 1; key != keys.end() && key + 1 != keys.end() && key->row <= lastRow; ++key) {
+        long long from = std::max(static_cast<long long>(key->row) + 1, firstRow), to = std::min(static_cast<long long>((key + 1)->row) - 1, lastRow);
+        if (from > to) continue;
+        s16 x = _Grid_S16(left + 6);
+        DrawLine(x, _Grid_S16(_Grid_LineTop(from - firstRow)), x, _Grid_S16(_Grid_LineTop(to - firstRow + 1)),
+                 _Grid_Dim(TIMELINE_KEY_COLOURS[key->type & 3]));
     }
 }
 
-// A name cut to the cell's width.
+static void _Grid_ValueBackdrops(const TrackText& track, float left, long long firstRow, int lines, const Color4f& colour)
+{
+    for (auto key = _Grid_KeyFrom(track.keys, firstRow); key != track.keys.end() && key->row < firstRow + lines; ++key) {
+        float top = _Grid_LineTop(key->row - firstRow);
+        _Grid_Translucent(left + 1, top - GRID_ROW, left + COLUMN_WIDTH - 1, top, colour);
+    }
+}
+
+// The values of a track's keys in view, each in the colour of its type.
+static void _Grid_Values(const TrackText& track, float left, long long firstRow, int lines)
+{
+    for (auto key = _Grid_KeyFrom(track.keys, firstRow); key != track.keys.end() && key->row < firstRow + lines; ++key)
+        DrawText(_Grid_S16(left + 4), _Grid_S16(_Grid_LineTop(key->row - firstRow) - 0.5f),
+                 TrackGrid_CellText(key->value, CELL_CHARACTERS).c_str(), TIMELINE_KEY_COLOURS[key->type & 3]);
+}
+
+// A name cut to the cell's width; a long one keeps what follows its last ':', where names of one
+// prefix differ (logo:pentaBorder and logo:pentaRadius read "pentaBo~" and "pentaRa~").
 static std::string _Grid_Short(const std::string& name)
 {
-    return name.size() <= CELL_CHARACTERS ? name : name.substr(0, CELL_CHARACTERS - 1) + "~";
+    if (name.size() <= CELL_CHARACTERS) return name;
+    size_t colon = name.rfind(':');
+    std::string tail = colon == std::string::npos || colon + 1 == name.size() ? name : name.substr(colon + 1);
+    return tail.size() <= CELL_CHARACTERS ? tail : tail.substr(0, CELL_CHARACTERS - 1) + "~";
 }
 
 static std::string _Grid_Settings(const TrackGrid& grid, const AuthorSession& session, const std::string& selected, int cursorColumn,
@@ -189,18 +217,29 @@ void TrackGrid_Draw(TrackGrid* grid, const AuthorSession& session, const std::st
     long long firstRow = _Grid_FirstRow(cursorRow, timelineShown);
     float bottom = _Grid_Bottom(timelineShown), middleTop = _Grid_LineTop(cursorRow - firstRow);
     Draw_SetDepthTest(false);
-    _Grid_Translucent(0, bottom, SCREEN_WIDTH, GRID_TOP + 2, {0.0f, 0.0f, 0.0f, BACKDROP_ALPHA});
+    // Backdrops under the text only: the show stays in sight between the keys.
+    const Color4f backdrop = {0.0f, 0.0f, 0.0f, BACKDROP_ALPHA};
+    _Grid_Translucent(0, _Grid_RowsTop(), SCREEN_WIDTH, GRID_TOP + 2, backdrop);
+    _Grid_Translucent(0, bottom, ROW_NUMBERS_WIDTH, _Grid_RowsTop(), backdrop);
+    for (int column = grid->firstColumn; column < std::min(columnCount, grid->firstColumn + _Grid_ColumnsShown()); ++column)
+        _Grid_ValueBackdrops(session.table[column], _Grid_ColumnLeft(*grid, column), firstRow, lines, backdrop);
     DrawRectangle(0, _Grid_S16(middleTop), _Grid_S16(SCREEN_WIDTH), _Grid_S16(middleTop - GRID_ROW), CURRENT_ROW_COLOUR);
     if (grid->blockShown) _Grid_DrawBlock(*grid, TrackGrid_Block(*grid, session, cursorColumn, cursorRow), firstRow, lines);
-    _Grid_DrawRows(firstRow, lines, timing);
+    // Every line first, then every text: each is one batch for the drawing layer.
+    int lastColumn = std::min(columnCount, grid->firstColumn + _Grid_ColumnsShown());
+    _Grid_RowLines(firstRow, lines, timing);
+    for (int column = grid->firstColumn; column < lastColumn; ++column) {
+        s16 left = _Grid_S16(_Grid_ColumnLeft(*grid, column));
+        DrawLine(left, _Grid_S16(GRID_TOP - GRID_ROW), left, _Grid_S16(bottom), TIMELINE_BEAT_COLOUR);
+        _Grid_StretchLines(session.table[column], left, firstRow, lines);
+    }
+    _Grid_RowNumbers(firstRow, lines, timing);
     DrawText(2, _Grid_S16(GRID_TOP), _Grid_Settings(*grid, session, selected, cursorColumn, cursorRow).c_str(), TEXT_COLOUR);
-    for (int column = grid->firstColumn; column < columnCount && column < grid->firstColumn + _Grid_ColumnsShown(); ++column) {
+    for (int column = grid->firstColumn; column < lastColumn; ++column) {
         float left = _Grid_ColumnLeft(*grid, column);
-        const TrackText& track = session.table[column];
-        DrawText(_Grid_S16(left + 4), _Grid_S16(GRID_TOP - GRID_ROW), _Grid_Short(track.name).c_str(),
+        DrawText(_Grid_S16(left + 4), _Grid_S16(GRID_TOP - GRID_ROW), _Grid_Short(session.table[column].name).c_str(),
                  column == cursorColumn ? CURSOR_NAME_COLOUR : NAME_COLOUR);
-        DrawLine(_Grid_S16(left), _Grid_S16(GRID_TOP - GRID_ROW), _Grid_S16(left), _Grid_S16(bottom), TIMELINE_BEAT_COLOUR);
-        _Grid_DrawColumn(track, left, firstRow, lines);
+        _Grid_Values(session.table[column], left, firstRow, lines);
     }
     if (cursorColumn < 0) return;
     float left = _Grid_ColumnLeft(*grid, cursorColumn);

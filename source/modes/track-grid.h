@@ -2,6 +2,7 @@
 // table in its order, a line for each row with its number, and the current row fixed at the grid's
 // middle while the rows scroll under it. A cell shows the key at its row (its value, in the colour of
 // its interpolation) or, between keys, a faint line in the colour of the stretch that runs there.
+// Only the text has a dark backdrop, so the show stays in sight between the keys.
 //
 // The cursor is a cell: the selected track's column at the current row (rounded), so moving it seeks.
 // A block runs from an anchor cell to the cursor. Columns scroll sideways to keep the cursor's in view.
