@@ -688,7 +688,8 @@ static std::string KeysIn(const std::string& text, const char* track, int from, 
 
 // The grid (F2) on the template's table, driven from the keyboard: its picture is not the timeline's
 // alone; a column typed down four rows; Ctrl+Insert at row 8 in every track and one undo; a block of
-// three tracks by 16 rows copied and pasted 32 rows later. No comment, name or timing line changes.
+// three tracks by 16 rows copied and pasted 32 rows later; a block dragged over the cells; Ctrl+S
+// writes out. No comment, name or timing line changes.
 TEST_F(InstalledTemplate, TheGridTypesAColumnShiftsTheShowAndCopiesBlocks)
 {
     std::string table = work + "/grid.tracks";
@@ -701,11 +702,16 @@ TEST_F(InstalledTemplate, TheGridTypesAColumnShiftsTheShowAndCopiesBlocks)
     std::string steps = ShellWindowShot(timelineShot) + key("F2") + ShellWindowShot(gridShot) + key("Right g 4 0 Return") +
                         key("1 Return 2 Return 3 Return 4 Return") + keep("g-typed") + key("g 8 Return ctrl+Insert") + keep("g-inserted") +
                         key("ctrl+z") + keep("g-undone") + key("g 0 Return shift+Right shift+Right" + downFifteen) +
-                        key("ctrl+c Left Left g 3 2 Return ctrl+v") + keep("g-pasted");
+                        key("ctrl+c Left Left g 3 2 Return ctrl+v") + keep("g-pasted") +
+                        // At row 32 the grid's first line (window y 62, 9 pixels a line) is row 16; a column
+                        // is 72 pixels from x 48. A drag from spin at row 36 to size at row 38:
+                        "xdotool mousemove --window $window 222 246 mousedown 1 mousemove --window $window 258 256 "
+                        "mousemove --window $window 294 264 mouseup 1; sleep 0.4; " + key("ctrl+c ctrl+s");
     ProcessResult author = Author(Quote(table) + " --paused --row 0", steps);
     ASSERT_EQ(author.exitStatus, 0) << author.err;
     for (const char* line : {"grid shown", "selected flash", "set flash at row 43 to 4", "inserted 1 row at row 8 in every track",
-                             "undo on 4 tracks", "copied 6 keys from row 0 (3 tracks x 16 rows)", "pasted 6 keys at flash at row 32 (3 tracks x 16 rows)"})
+                             "undo on 4 tracks", "copied 6 keys from row 0 (3 tracks x 16 rows)", "pasted 6 keys at flash at row 32 (3 tracks x 16 rows)", "block: row 38.00 (paused)",
+                             "copied 0 keys from row 36 (2 tracks x 3 rows)", "wrote 4 track files"})
         EXPECT_NE(author.out.find(line), std::string::npos) << line << "\n" << author.out;
 
     PNGFile *timeline = ReadPicture(timelineShot), *grid = ReadPicture(gridShot);

@@ -161,7 +161,7 @@ static void _WriteOut()
 }
 
 static const int KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_DELETE = 127;
-static const int KEY_CTRL_C = 3, KEY_CTRL_V = 22, KEY_CTRL_X = 24, KEY_CTRL_Y = 25,
+static const int KEY_CTRL_C = 3, KEY_CTRL_S = 19, KEY_CTRL_V = 22, KEY_CTRL_X = 24, KEY_CTRL_Y = 25,
                  KEY_CTRL_Z = 26; // Ctrl+letters arrive as control characters
 
 static int _CurrentRow() { return static_cast<int>(fmin(floor(SyncPlayer_GetRow() + 0.5), INT_MAX)); }
@@ -448,7 +448,8 @@ static bool _Author_OnKey(int key)
     case 'l':
     case 'L': session.looping = !session.looping; _Tell(session.looping ? "loop on" : "loop off"); break;
     case '\t': session.overlay = static_cast<OverlayMode>((session.overlay + 1) % 3); break;
-    case '2': _WriteOut(); break;
+    case '2': // in the grid a digit types a value: Ctrl+S writes out there (and everywhere)
+    case KEY_CTRL_S: _WriteOut(); break;
     default: return false;
     }
     return true;
