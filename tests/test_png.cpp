@@ -125,13 +125,13 @@ static std::string WritePng(const std::string& name, int width, int height, int 
     return path;
 }
 
-TEST(PngLimits, SizesUpTo1024)
+TEST(PngLimits, SidesUpTo16384)
 {
     struct Row {
         int width, height;
         bool accepted;
     };
-    const Row rows[] = {{1024, 1024, true}, {1025, 1, false}, {1, 1025, false}, {1, 1, true}};
+    const Row rows[] = {{16384, 1, true}, {16385, 1, false}, {1, 16385, false}, {1, 1, true}};
     for (const Row& row : rows) {
         std::string path = WritePng("size.png", row.width, row.height, PNG_COLOR_TYPE_GRAY, 8);
         PNGFile* png = nullptr;
@@ -139,10 +139,48 @@ TEST(PngLimits, SizesUpTo1024)
         EXPECT_EQ(png != nullptr, row.accepted) << row.width << "x" << row.height;
         // Said once, on standard error, at the default log level.
         std::string why = "PNG image too large (" + std::to_string(row.width) + " x " + std::to_string(row.height) +
-                          "), max size 1024\n";
+                          "), max size 16384\n";
         EXPECT_EQ(err, row.accepted ? "" : why);
         EXPECT_EQ(out.find("too large"), std::string::npos);
     }
+}
+
+// The CRC a PNG chunk ends with, over its type and data.
+static unsigned long ChunkCrc(const unsigned char* bytes, size_t length)
+{
+    unsigned long crc = 0xFFFFFFFFul;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1ul)));
+    }
+    return crc ^ 0xFFFFFFFFul;
+}
+
+// A picture's header may claim a size its file cannot hold: refused before its texels are allocated,
+// and said with the file's name. A real picture of that many pixels, all alike, is read.
+TEST(PngLimits, NoLargerThanTheFileCanHold)
+{
+    std::string path = WritePng("hostile.png", 1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+    std::string bytes = ReadFile(path);
+    ASSERT_EQ(bytes.substr(12, 4), "IHDR");
+    for (int at : {16, 20}) { // width and height, big-endian: 16000 each
+        bytes[at] = 0, bytes[at + 1] = 0, bytes[at + 2] = static_cast<char>(16000 >> 8), bytes[at + 3] = static_cast<char>(16000 & 0xFF);
+    }
+    unsigned long crc = ChunkCrc(reinterpret_cast<const unsigned char*>(bytes.data()) + 12, 17);
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+    std::ofstream(path, std::ios::binary) << bytes;
+    PNGFile* png = reinterpret_cast<PNGFile*>(1);
+    std::string out, err = CaptureStderr([&] { out = CaptureStdout([&] { png = PNG_ReadFile(path.c_str()); }); });
+    EXPECT_EQ(png, nullptr);
+    EXPECT_EQ(err, path + ": a 16000 x 16000 picture cannot come from a file of " + std::to_string(bytes.size()) +
+                       " bytes (a damaged or hostile file)\n");
+    EXPECT_EQ(out.find("Allocating"), std::string::npos) << out;
+
+    ASSERT_TRUE(RunShell("convert -size 4096x4096 xc:'#336699' " + ScratchDir() + "/plain.png"));
+    out = CaptureStdout([&] { png = PNG_ReadFile((ScratchDir() + "/plain.png").c_str()); });
+    ASSERT_NE(png, nullptr) << out;
+    EXPECT_EQ(png->width, 4096);
+    EXPECT_EQ(PNG_GetRGBA(png, 4095, 4095) >> 8, 0x336699u);
 }
 
 TEST(PngLog, LinesOfAnRGBARead)

@@ -97,6 +97,18 @@ bool operator==(const DrawState& a, const DrawState& b);
 const DrawState& Draw_GetState();
 DrawMatrixMode Draw_GetMatrixMode();
 void Draw_GetColour(float out[4]); // the current colour
+
+// Pictures, sprites and text fade with the current colour's alpha: Draw_BeginFaded makes the colour
+// red green blue with alpha times the current colour's alpha, blending (source alpha, one minus source
+// alpha) on when it is off and that alpha is below 1; Draw_EndFaded puts the colour and blending back.
+struct DrawFaded {
+    float colour[4];   // the current colour before
+    float alpha;       // the alpha drawn with
+    bool blendTurnedOn;
+    unsigned blendSource, blendDestination;
+};
+DrawFaded Draw_BeginFaded(float red, float green, float blue, float alpha);
+void Draw_EndFaded(const DrawFaded& faded);
 void Draw_BindTexture(u32 texture);                 // a GL texture name; 0 draws untextured
 void Draw_SetBlend(bool enabled);                   // source alpha, one minus source alpha unless set below
 void Draw_SetBlendFunc(unsigned source, unsigned destination);
@@ -121,6 +133,7 @@ void Draw_Clear(unsigned mask); // glClear's mask, after what is batched, within
 // first; format GL_RGB or GL_RGBA; filter a GL filter (a mipmap one makes the mipmaps).
 u32 Draw_CreateTexture(int width, int height, unsigned format, const void* texels, unsigned filter);
 void Draw_DeleteTexture(u32 texture);              // what is batched with it is drawn first
+int Draw_MaxTextureSize();                          // the GL's largest texture side in texels
 void Draw_ReadPixels(int x, int y, int width, int height, unsigned format, void* out); // of what is drawn into now, after the batch
 
 // Drawing what is batched.

@@ -3,7 +3,10 @@
 // Texture v = 0 is the bottom of the picture (PNG texels are stored bottom row first), so a quad from
 // (x0, y0) to (x1, y1) with x0 < x1 and y0 < y1 in the y-up 2D view shows the picture upright.
 // Grey pictures become RGBA textures (grey in red, green and blue). Drawing goes through the drawing
-// layer (vrel-draw.h) and leaves its texture at 0; blending is the caller's (vrel_glSetTransparency).
+// layer (vrel-draw.h) and leaves its texture at 0. A picture fades with its own alpha times the
+// current colour's: blending is the caller's (vrel_glSetTransparency), turned on for the picture
+// alone where it is off and the picture is not opaque. Pictures go up to the GL's texture size (at
+// least 4096 a side); a larger one is the checkerboard.
 #pragma once
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@ struct Image {
     s32 height;            // pixels
     s32 formatTag;         // 3 for the checkerboard and the debug font image, 0 for PNG images
     u32 textureName;       // the OpenGL texture
+    float alpha;           // multiplying the current colour's alpha
 };
 
 // Making images (never freed)
@@ -35,8 +39,10 @@ Image* Image_LoadPNG(PNGFile* png, vrx::TextureFilterModes filter);      // leav
 Image* Image_GenerateCheckerBoard();                                     // 8 x 8, white where column + row is even
 Image* _Image_CreateRGBA(int width, int height, const u8* texels, unsigned glFilter,
                          int formatTag); // uploads packed RGBA texels, clamped, without mipmaps
-void Image_SetGLName(Image* image, unsigned textureName, int width, int height, int formatTag); // also resets the tint
+void Image_SetGLName(Image* image, unsigned textureName, int width, int height, int formatTag); // also resets tint and alpha
 void Image_SetTint(Image* image, float red, float green, float blue);
+void Image_SetTint(Image* image, float red, float green, float blue, float alpha); // with its alpha
+void Image_SetAlpha(Image* image, float alpha); // 1 opaque, 0 gone
 
 // Pictures loaded from files (Image_LoadFile, and the loaders built on it), so that a tool can load
 // them again when their files change (author mode does).

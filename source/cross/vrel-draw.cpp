@@ -693,6 +693,13 @@ u32 Draw_CreateTexture(int width, int height, unsigned format, const void* texel
     return name;
 }
 
+int Draw_MaxTextureSize()
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size > 0 ? size : 1024; // no answer (a lost context): the least any GL we run on takes
+}
+
 void Draw_DeleteTexture(u32 texture)
 {
     Draw_Flush();
@@ -804,6 +811,30 @@ void Draw_Color4f(float r, float g, float b, float a)
 }
 void Draw_Color3f(float r, float g, float b) { Draw_Color4f(r, g, b, 1.0f); }
 void Draw_GetColour(float out[4]) { memcpy(out, layer.current.vertex.colour, sizeof(float) * 4); }
+
+DrawFaded Draw_BeginFaded(float red, float green, float blue, float alpha)
+{
+    DrawFaded faded;
+    Draw_GetColour(faded.colour);
+    faded.alpha = alpha * faded.colour[3];
+    faded.blendTurnedOn = faded.alpha < 1.0f && !layer.state.blend;
+    faded.blendSource = layer.state.blendSource;
+    faded.blendDestination = layer.state.blendDestination;
+    if (faded.blendTurnedOn) {
+        Draw_SetBlend(true);
+        Draw_SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    Draw_Color4f(red, green, blue, faded.alpha);
+    return faded;
+}
+
+void Draw_EndFaded(const DrawFaded& faded)
+{
+    Draw_Color4f(faded.colour[0], faded.colour[1], faded.colour[2], faded.colour[3]);
+    if (!faded.blendTurnedOn) return;
+    Draw_SetBlend(false);
+    Draw_SetBlendFunc(faded.blendSource, faded.blendDestination);
+}
 void Draw_TexCoord2f(float s, float t) { layer.current.vertex.texCoord[0] = s, layer.current.vertex.texCoord[1] = t; }
 void Draw_Normal3f(float x, float y, float z)
 {

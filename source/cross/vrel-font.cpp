@@ -233,20 +233,24 @@ static void _Font_Align(const Font* font, float size, int byteCount, vrx::Alignm
         *y += size;
 }
 
-static void _Font_BeginQuads(const Font* font, u32 colour)
+// Text fades with its colour's alpha times the current colour's; the alpha test still drops only
+// the glyphs' clear texels, whatever the fade.
+static DrawFaded _Font_BeginQuads(const Font* font, u32 colour)
 {
-    Draw_SetAlphaTest(true, 0.3f);
     Draw_BindTexture(font->image->textureName);
     Color4f c = ColorToFloats(colour);
-    Draw_Color3f(c.red, c.green, c.blue);
+    DrawFaded faded = Draw_BeginFaded(c.red, c.green, c.blue, c.alpha);
+    Draw_SetAlphaTest(faded.alpha > 0.0f, 0.3f * faded.alpha);
     Draw_Begin(DrawQuads);
+    return faded;
 }
 
-static void _Font_EndQuads()
+static void _Font_EndQuads(const DrawFaded& faded)
 {
     Draw_End();
     Draw_BindTexture(0);
     Draw_SetAlphaTest(false, 0.3f);
+    Draw_EndFaded(faded);
 }
 
 // One glyph quad with its top-left corner at (x, y); a slot outside the font draws nothing.
@@ -272,7 +276,7 @@ void Font_PrintAligned(Font* font, u32 colour, float x, float y, float size, vrx
     if (font->image != nullptr && text != nullptr) {
         size_t length = strlen(text);
         _Font_Align(font, size, static_cast<int>(length), alignX, alignY, &x, &y);
-        _Font_BeginQuads(font, colour);
+        DrawFaded faded = _Font_BeginQuads(font, colour);
         float pen = x;
         for (s16 i = 0; i < MAX_TEXT_LENGTH && text[i] != '\0'; ++i) {
             if (text[i] == '\n') {
@@ -283,7 +287,7 @@ void Font_PrintAligned(Font* font, u32 colour, float x, float y, float size, vrx
             _Font_Glyph(font, static_cast<s8>(text[i]) - font->firstCharacter, pen, y, size);
             pen += font->spacingX + font->aspect * size;
         }
-        _Font_EndQuads();
+        _Font_EndQuads(faded);
     }
     font->spacingX = 0.0f;
     font->spacingY = 0.0f;
@@ -343,9 +347,9 @@ void Font_Icon(Font* font, u32 colour, float x, float y, float size, vrx::Alignm
 {
     if (font->image == nullptr) return;
     _Font_Align(font, size, 1, alignX, alignY, &x, &y);
-    _Font_BeginQuads(font, colour);
+    DrawFaded faded = _Font_BeginQuads(font, colour);
     _Font_Glyph(font, symbol - font->firstCharacter, x, y, size);
-    _Font_EndQuads();
+    _Font_EndQuads(faded);
 }
 
 void Font_SetSpacingOnce(Font* font, float spacingX, float spacingY)

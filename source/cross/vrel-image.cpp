@@ -9,6 +9,7 @@
 #include <GL/glext.h>
 #endif
 
+#include <cstdio>
 #include <vector>
 
 #include "vrel/vrel-assert.h"
@@ -18,18 +19,13 @@
 static const char* const SOURCE_PATH = "source/cross/vrel-image";
 static const int CHECKER_SIZE = 8;
 
-static u32 _Image_UploadTexture(int width, int height, unsigned format, const void* texels, unsigned filter)
-{
-    return Draw_CreateTexture(width, height, format, texels, filter);
-}
-
 // Grey and grey-with-alpha pictures as RGBA (grey in red, green and blue), since OpenGL's core
 // profile has no luminance textures; other formats are uploaded as they are.
 static u32 _Image_UploadPNG(PNGFile* png, unsigned filter)
 {
     unsigned format = PNG_GetGLFormat(png);
     if (format != GL_LUMINANCE && format != GL_LUMINANCE_ALPHA)
-        return _Image_UploadTexture(png->width, png->height, format, PNG_GetTexels(png), filter);
+        return Draw_CreateTexture(png->width, png->height, format, PNG_GetTexels(png), filter);
     size_t texelCount = static_cast<size_t>(png->width) * static_cast<size_t>(png->height);
     size_t step = format == GL_LUMINANCE ? 1 : 2;
     const u8* grey = PNG_GetTexels(png);
@@ -38,7 +34,7 @@ static u32 _Image_UploadPNG(PNGFile* png, unsigned filter)
         rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = grey[i * step];
         rgba[i * 4 + 3] = step == 2 ? grey[i * step + 1] : 255;
     }
-    return _Image_UploadTexture(png->width, png->height, GL_RGBA, rgba.data(), filter);
+    return Draw_CreateTexture(png->width, png->height, GL_RGBA, rgba.data(), filter);
 }
 
 static Image* _Image_Create(u32 textureName, int width, int height, int formatTag)
@@ -65,19 +61,29 @@ Image* Image_GenerateCheckerBoard()
 
 Image* _Image_CreateRGBA(int width, int height, const u8* texels, unsigned filter, int formatTag)
 {
-    u32 name = _Image_UploadTexture(width, height, GL_RGBA, texels, filter);
+    u32 name = Draw_CreateTexture(width, height, GL_RGBA, texels, filter);
     return _Image_Create(name, width, height, formatTag);
 }
 
-Image* Image_LoadPNG(PNGFile* png, vrx::TextureFilterModes filter)
+// A picture larger than the GL's textures would leave a texture with nothing in it: the checkerboard
+// stands in, and the message says why.
+static Image* _Image_FromPNG(PNGFile* png, vrx::TextureFilterModes filter, const char* name)
 {
     if (png == nullptr || png->texels == nullptr) {
         VREL_ASSERT_FAIL(SOURCE_PATH, "Image_LoadPNG got nullptr for png\n");
         return Image_GenerateCheckerBoard();
     }
-    u32 name = _Image_UploadPNG(png, vrx::TextureFilterToGLFilter(filter));
-    return _Image_Create(name, png->width, png->height, 0);
+    int largest = Draw_MaxTextureSize();
+    if (png->width > largest || png->height > largest) {
+        fprintf(stderr, "%s: %d x %d is larger than this GL's textures (%d a side): a checkerboard takes its place\n", name,
+                png->width, png->height, largest);
+        return Image_GenerateCheckerBoard();
+    }
+    u32 texture = _Image_UploadPNG(png, vrx::TextureFilterToGLFilter(filter));
+    return _Image_Create(texture, png->width, png->height, 0);
 }
+
+Image* Image_LoadPNG(PNGFile* png, vrx::TextureFilterModes filter) { return _Image_FromPNG(png, filter, "a picture"); }
 
 static std::vector<LoadedImage>& _Image_Loaded()
 {
@@ -96,7 +102,7 @@ Image* Image_LoadFile(const char* path, vrx::TextureFilterModes filter)
         _Log_PrintF("a checkerboard takes the place of %s\n", path);
         image = Image_GenerateCheckerBoard();
     } else {
-        image = Image_LoadPNG(png, filter);
+        image = _Image_FromPNG(png, filter, path);
         PNG_DeleteData(png);
         delete png;
     }
@@ -105,19 +111,24 @@ Image* Image_LoadFile(const char* path, vrx::TextureFilterModes filter)
 }
 
 // The new texture takes the old one's place in the same record, so every holder of the image draws
-// the new picture; the tint stays.
+// the new picture; the tint and alpha stay.
 bool Image_Reload(const LoadedImage& loaded)
 {
     PNGFile* png = PNG_ReadFile(loaded.path.c_str());
     if (png == nullptr) return false;
-    Image* fresh = Image_LoadPNG(png, loaded.filter);
+    Image* fresh = _Image_FromPNG(png, loaded.filter, loaded.path.c_str());
     PNG_DeleteData(png);
     delete png;
+    if (fresh->formatTag != 0) { // the checkerboard: the picture does not fit the GL
+        Draw_DeleteTexture(fresh->textureName);
+        delete fresh;
+        return false;
+    }
     Image* image = loaded.image;
     u32 old = image->textureName;
-    float tint[3] = {image->tint[0], image->tint[1], image->tint[2]};
+    float tint[3] = {image->tint[0], image->tint[1], image->tint[2]}, alpha = image->alpha;
     Image_SetGLName(image, fresh->textureName, fresh->width, fresh->height, fresh->formatTag);
-    Image_SetTint(image, tint[0], tint[1], tint[2]);
+    Image_SetTint(image, tint[0], tint[1], tint[2], alpha);
     delete fresh;
     Draw_DeleteTexture(old); // what is batched with it is drawn first
     return true;
@@ -129,7 +140,7 @@ void Image_SetGLName(Image* image, unsigned textureName, int width, int height, 
     image->width = width;
     image->height = height;
     image->formatTag = formatTag;
-    Image_SetTint(image, 1.0f, 1.0f, 1.0f);
+    Image_SetTint(image, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void Image_SetTint(Image* image, float red, float green, float blue)
@@ -139,22 +150,32 @@ void Image_SetTint(Image* image, float red, float green, float blue)
     image->tint[2] = blue;
 }
 
-static void _Image_Begin(const Image* image)
+void Image_SetTint(Image* image, float red, float green, float blue, float alpha)
 {
-    Draw_BindTexture(image->textureName);
-    Draw_Color3f(image->tint[0], image->tint[1], image->tint[2]);
-    Draw_Begin(DrawQuads);
+    Image_SetTint(image, red, green, blue);
+    Image_SetAlpha(image, alpha);
 }
 
-static void _Image_End()
+void Image_SetAlpha(Image* image, float alpha) { image->alpha = alpha; }
+
+static DrawFaded _Image_Begin(const Image* image)
+{
+    Draw_BindTexture(image->textureName);
+    DrawFaded faded = Draw_BeginFaded(image->tint[0], image->tint[1], image->tint[2], image->alpha);
+    Draw_Begin(DrawQuads);
+    return faded;
+}
+
+static void _Image_End(const DrawFaded& faded)
 {
     Draw_End();
     Draw_BindTexture(0);
+    Draw_EndFaded(faded);
 }
 
 void Image_Draw2DAbsolute(Image* image, s16 x0, s16 y0, s16 x1, s16 y1)
 {
-    _Image_Begin(image);
+    DrawFaded faded = _Image_Begin(image);
     Draw_TexCoord2f(0.0f, 0.0f);
     Draw_Vertex2f(x0, y0);
     Draw_TexCoord2f(1.0f, 0.0f);
@@ -163,7 +184,7 @@ void Image_Draw2DAbsolute(Image* image, s16 x0, s16 y0, s16 x1, s16 y1)
     Draw_Vertex2f(x1, y1);
     Draw_TexCoord2f(0.0f, 1.0f);
     Draw_Vertex2f(x0, y1);
-    _Image_End();
+    _Image_End(faded);
 }
 
 void Image_Draw2DAligned(Image* image, s16 x, s16 y, vrx::AlignmentModes alignX, vrx::AlignmentModes alignY, float scale)
@@ -190,7 +211,7 @@ void Image_Draw3D(Image* image, vrx::AlignmentModes alignX, vrx::AlignmentModes 
     float halfHeight = 0.5f * scale;
     float halfWidth = a * halfHeight;
     float dy = alignY == vrx::Centered ? halfHeight : alignY == vrx::JustifyEnd ? scale : 0.0f;
-    _Image_Begin(image);
+    DrawFaded faded = _Image_Begin(image);
     Draw_TexCoord2f(0.0f, 0.0f);
     Draw_Vertex3f(dx - halfWidth, dy - halfHeight, 0.0f);
     Draw_TexCoord2f(1.0f, 0.0f);
@@ -199,5 +220,5 @@ void Image_Draw3D(Image* image, vrx::AlignmentModes alignX, vrx::AlignmentModes 
     Draw_Vertex3f(dx + halfWidth, dy + halfHeight, 0.0f);
     Draw_TexCoord2f(0.0f, 1.0f);
     Draw_Vertex3f(dx - halfWidth, dy + halfHeight, 0.0f);
-    _Image_End();
+    _Image_End(faded);
 }

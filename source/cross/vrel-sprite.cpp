@@ -37,7 +37,7 @@ static void _Sprite_Quad(Sprite* sprite, char frame, float left, float top, floa
     if (font->image == nullptr) return;
     float width = font->aspect * scale;
     Color4f c = ColorToFloats(colour);
-    Draw_Color3f(c.red, c.green, c.blue);
+    DrawFaded faded = Draw_BeginFaded(c.red, c.green, c.blue, c.alpha);
     Draw_BindTexture(font->image->textureName);
     vec2 uv = _Font_GetTextureCoordinate(font, frame);
     const float corners[4][4] = {
@@ -56,6 +56,7 @@ static void _Sprite_Quad(Sprite* sprite, char frame, float left, float top, floa
     }
     Draw_End();
     Draw_BindTexture(0);
+    Draw_EndFaded(faded);
 }
 
 void Sprite_Draw2D(Sprite* sprite, char frame, int x, int y, vrx::AlignmentModes alignX, vrx::AlignmentModes alignY,

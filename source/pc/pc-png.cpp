@@ -1,7 +1,9 @@
 // PC PNG decoding: libpng, with the expansions that give packed 8-bit channels, bottom row first.
 // Leaves to the platform: nothing; the checks and queries are the portable vrel-png's.
 #include <png.h>
+#include <sys/stat.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,25 @@ static PNGFile* _PNG_Abandon(PNGReadState* state)
     return nullptr;
 }
 
+// Deflate gives at most 1032 bytes for one, so the picture's data as the file stores it (each row a
+// filter byte and its samples) cannot be more than that many times the file; a header that says
+// otherwise belongs to a damaged or hostile file, refused before its texels are allocated. A stream
+// of no known size (not a plain file) is left to libpng's own checks.
+static bool _PNG_FileCanHold(PNGReadState* state, FILE* file)
+{
+    png_uint_32 width = png_get_image_width(state->png, state->info), height = png_get_image_height(state->png, state->info);
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return true;
+    const double DEFLATE_MOST = 1032.0, SLACK = 65536.0; // slack: interlacing's extra filter bytes and the chunks
+    double bitsPerPixel = static_cast<double>(png_get_bit_depth(state->png, state->info)) * png_get_channels(state->png, state->info);
+    double stored = static_cast<double>(height) * (1.0 + ceil(static_cast<double>(width) * bitsPerPixel / 8.0));
+    if (stored <= DEFLATE_MOST * static_cast<double>(status.st_size) + SLACK) return true;
+    const char* name = static_cast<const char*>(png_get_error_ptr(state->png));
+    fprintf(stderr, "%s: a %u x %u picture cannot come from a file of %lld bytes (a damaged or hostile file)\n",
+            name != nullptr ? name : "PNG", width, height, static_cast<long long>(status.st_size));
+    return false;
+}
+
 // Reads header and image; runs under the caller's setjmp, so it keeps its resources in state.
 static PNGFile* _PNG_Decode(PNGReadState* state, FILE* file)
 {
@@ -85,6 +106,7 @@ static PNGFile* _PNG_Decode(PNGReadState* state, FILE* file)
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
+    if (!_PNG_FileCanHold(state, file)) return _PNG_Abandon(state); // before any transformation changes the depths
     _PNG_RequestTransformations(png, info);
 
     png_uint_32 width = png_get_image_width(png, info);
@@ -92,7 +114,7 @@ static PNGFile* _PNG_Decode(PNGReadState* state, FILE* file)
     int colorType = png_get_color_type(png, info);
     if (width > PNG_MAX_SIZE || height > PNG_MAX_SIZE) {
         // Told at every log level, like libpng's own refusals of damaged files.
-        fprintf(stderr, "PNG image too large (%u x %u), max size 1024\n", width, height);
+        fprintf(stderr, "PNG image too large (%u x %u), max size %d\n", width, height, PNG_MAX_SIZE);
         return _PNG_Abandon(state);
     }
     Log_InfoF("\tSize: %u x %u\n", width, height);

@@ -1,7 +1,7 @@
-// What a show's own shader and post chain get from the drawing layer, drawn and read back: a uniform
-// changed between two draws, passes that read smoothly, eye space and matrices for lighting, and
-// uniform types checked (ints and arrays among them). Built for the PC and for the browser, so that a
-// test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
+// What a show gets from the drawing layer, drawn and read back: a uniform changed between two draws,
+// passes that read smoothly, eye space and matrices for lighting, uniform types checked (ints and
+// arrays among them), pictures and text that fade, pictures as large as the GL takes. Built for the
+// PC and for the browser, so that a test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
 // the program ends with the number that failed.
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "vrel/vrel-draw.h"
+#include "vrel/vrel-draw2d.h"
+#include "vrel/vrel-image.h"
 #include "vrel/vrel-post.h"
 #include "vrel/vrel-run.h"
 #include "vrel/vrel-shader.h"
@@ -194,6 +197,65 @@ static void UniformTypesIntsAndArrays()
           Said(mismatched) + " | " + Said(set) + " | GL errors " + std::to_string(errors));
 }
 
+// The brightest red in a rectangle of pixels.
+static int Brightest(int x0, int y0, int x1, int y1)
+{
+    int most = 0;
+    for (int y = y0; y < y1; ++y)
+        for (const Rgb& p : ReadRow(x0, x1, y)) most = std::max(most, p.r);
+    return most;
+}
+
+// A white picture and white text over black, with blending off: at the current colour's alpha 0.5, at
+// the picture's own 0.5, at a tint's alpha 0.25, and text at 0.5; the colour and blending stay the caller's.
+static void PicturesAndTextFade()
+{
+    View(64, 16);
+    std::vector<u8> white(4 * 4 * 4, 255);
+    Image* picture = _Image_CreateRGBA(4, 4, white.data(), GL_NEAREST, 0);
+    Draw_SetBlend(false);
+    Draw_Color4f(1, 1, 1, 0.5f);
+    Image_Draw2DAbsolute(picture, 0, 0, 16, 16);
+    Draw_Color4f(1, 1, 1, 1);
+    Image_SetAlpha(picture, 0.5f);
+    Image_Draw2DAbsolute(picture, 16, 0, 32, 16);
+    Image_SetTint(picture, 1, 1, 1, 0.25f);
+    Image_Draw2DAbsolute(picture, 32, 0, 48, 16);
+    Draw_Color4f(1, 1, 1, 0.5f);
+    DrawText(52, 12, "#", 0xFFFFFFFF);
+    float colour[4];
+    Draw_GetColour(colour);
+    bool restored = colour[3] == 0.5f && !Draw_GetState().blend;
+    Draw_Color4f(1, 1, 1, 1);
+    int current = Read(8, 8).r, own = Read(24, 8).r, tint = Read(40, 8).r, text = Brightest(48, 0, 64, 16);
+    Check(Near(current, 128, 4) && Near(own, 128, 4) && Near(tint, 64, 4) && Near(text, 128, 4) && restored,
+          "pictures and text fade with the colour's alpha and their own",
+          std::to_string(current) + " " + std::to_string(own) + " " + std::to_string(tint) + " text " + std::to_string(text) +
+              (restored ? "" : " (colour or blending not the caller's)"));
+}
+
+// A picture 4096 texels wide (blue, its last 64 columns red) drawn 64 pixels wide; one wider than the
+// GL takes is the checkerboard.
+static void PicturesAsLargeAsTheGLTakes()
+{
+    const int width = 4096;
+    std::vector<u8> texels(static_cast<size_t>(width) * 2 * 3, 0);
+    for (int row = 0; row < 2; ++row)
+        for (int x = 0; x < width; ++x) texels[(static_cast<size_t>(row) * width + x) * 3 + (x >= width - 64 ? 0 : 2)] = 255;
+    PNGFile wide = {width, 2, 3, PNG_COLOR_RGB, texels.data()};
+    Image* image = Image_LoadPNG(&wide, vrx::Nearest);
+    View(64, 16);
+    Image_Draw2DAbsolute(image, 0, 0, 64, 16);
+    Rgb first = Read(0, 8), last = Read(63, 8);
+    int largest = Draw_MaxTextureSize();
+    std::vector<u8> tooWide(static_cast<size_t>(largest + 1) * 3, 255);
+    PNGFile overLimit = {largest + 1, 1, 3, PNG_COLOR_RGB, tooWide.data()};
+    Image* refused = Image_LoadPNG(&overLimit, vrx::Nearest);
+    Check(image->width == width && Near(first.b, 255) && Near(last.r, 255) && Near(last.b, 0) && refused->width == 8,
+          "a picture 4096 wide is drawn whole; one wider than the GL takes is the checkerboard",
+          Said(first) + " | " + Said(last) + " | GL " + std::to_string(largest) + ", over it " + std::to_string(refused->width) + " wide");
+}
+
 static void init() {}
 static void draw() {}
 
@@ -205,6 +267,8 @@ static void update()
     BloomDoesNotStrobe();
     EyeSpaceAndMatrices();
     UniformTypesIntsAndArrays();
+    PicturesAndTextFade();
+    PicturesAsLargeAsTheGLTakes();
     printf("%d failed\n", failures);
     fflush(stdout);
     vrel_DoProgramExitWithStatus(failures);
