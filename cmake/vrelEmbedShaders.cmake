@@ -1,14 +1,28 @@
-# Turns the framework's ready shader files into compiled-in text (so a show finds them on any
-# machine and in the browser): cmake -DOUTPUT=FILE.cpp "-DFILES=a.frag;b.frag" -P vrelEmbedShaders.cmake
+# Turns the framework's shader files into compiled-in text (so a show finds them on any machine and in
+# the browser): cmake -DOUTPUT=FILE.cpp "-DFILES=a.frag;b.frag" [-DTABLE=NAME -DPREFIX=vrel/] -P vrelEmbedShaders.cmake
+# The table READY_SHADERS (the default) names each text by its file's name without the extension;
+# another table names it PREFIX and the file's whole name (the snippets a shader includes as "vrel/noise.glsl").
+if(NOT TABLE)
+  set(TABLE READY_SHADERS)
+endif()
+set(count_name ${TABLE}_COUNT)
+if(TABLE STREQUAL "READY_SHADERS")
+  set(count_name READY_SHADER_COUNT)
+endif()
 set(text "// generated from the framework's shader files by cmake/vrelEmbedShaders.cmake\n")
 string(APPEND text "struct ReadyShader {\n    const char* name;\n    const char* text;\n};\n")
-string(APPEND text "extern const ReadyShader READY_SHADERS[];\nextern const int READY_SHADER_COUNT;\n")
-string(APPEND text "const ReadyShader READY_SHADERS[] = {\n")
+string(APPEND text "extern const ReadyShader ${TABLE}[];\nextern const int ${count_name};\n")
+string(APPEND text "const ReadyShader ${TABLE}[] = {\n")
 foreach(file ${FILES})
   file(READ ${file} content)
-  get_filename_component(name ${file} NAME_WE)
+  if(TABLE STREQUAL "READY_SHADERS")
+    get_filename_component(name ${file} NAME_WE)
+  else()
+    get_filename_component(name ${file} NAME)
+    set(name "${PREFIX}${name}")
+  endif()
   string(APPEND text "    {\"${name}\", R\"vrelshader(${content})vrelshader\"},\n")
 endforeach()
 list(LENGTH FILES count)
-string(APPEND text "};\nconst int READY_SHADER_COUNT = ${count};\n")
+string(APPEND text "};\nconst int ${count_name} = ${count};\n")
 file(WRITE ${OUTPUT} "${text}")

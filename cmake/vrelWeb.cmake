@@ -20,6 +20,7 @@ add_library(vrel STATIC
   ${VREL_CROSS_SOURCES}
   ${VREL_NATIVE_GENERATED}/vrel-debugfont-data.cpp
   ${VREL_NATIVE_GENERATED}/vrel-ready-shaders.cpp
+  ${VREL_NATIVE_GENERATED}/vrel-shader-snippets.cpp
   sync/track.cpp sync/device.cpp sync/vrel-syncplayer.cpp
   source/pc/pc-platform.cpp source/pc/pc-glut-input.cpp source/pc/pc-assert.cpp source/pc/pc-sound.cpp
   source/pc/pc-png.cpp
@@ -114,4 +115,5 @@ add_executable(shader-show examples/shader-show/main.cpp)
 target_link_libraries(shader-show PRIVATE vrel)
 vrel_add_tracks(shader-show examples/shader-show/show.tracks)
 vrel_add_web_show(shader-show "shader show" ${CMAKE_BINARY_DIR}/music.ogg@music.ogg
-                  ${CMAKE_SOURCE_DIR}/examples/shader-show/scene.frag@scene.frag)
+                  ${CMAKE_SOURCE_DIR}/examples/shader-show/scene.frag@scene.frag
+                  ${CMAKE_SOURCE_DIR}/examples/shader-show/noise.glsl@noise.glsl)

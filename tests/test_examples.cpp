@@ -100,12 +100,12 @@ TEST(SceneViewer, AMissingFileIsReportedWithStatusOne)
     EXPECT_NE(result.out.find("Cannot load fbx: "), std::string::npos) << result.out;
 }
 
-// A folder with the shader show's shader, its table and eight seconds of music.
+// A folder with the shader show's shader (and the file it includes), its table and eight seconds of music.
 static std::string ShaderShowFolder()
 {
     std::string folder = MakeTempDir();
     std::string source = std::string(VREL_SOURCE_DIR) + "/examples/shader-show/";
-    EXPECT_TRUE(RunShell("cd '" + folder + "' && cp '" + source + "scene.frag' '" + source + "show.tracks' . && "
+    EXPECT_TRUE(RunShell("cd '" + folder + "' && cp '" + source + "scene.frag' '" + source + "noise.glsl' '" + source + "show.tracks' . && "
                          "sox -n -r 44100 -b 16 -c 2 music.wav synth 8 sine 220 vol 0.3 2>/dev/null && oggenc -Q -o music.ogg music.wav"));
     return folder;
 }
@@ -165,19 +165,23 @@ TEST(ShaderShow, AuthorModeFeedsATrackTheTableGains)
     RunShell("rm -rf '" + folder + "'");
 }
 
-// A shader saved while the show runs in author mode is on screen a second later; a broken one keeps
-// the picture and names its line.
+// A shader saved while the show runs in author mode is on screen a second later, and so is a file it
+// includes; a broken one keeps the picture and names its line.
 TEST(ShaderShow, AuthorModeTakesASavedShaderAtOnce)
 {
     std::string folder = ShaderShowFolder();
     ASSERT_TRUE(RunShell("cd '" + folder + "' && printf 'out vec4 fragmentColour;\\nvoid main() { fragmentColour = vec4(0.9, 0.1, 0.1, 1.0); }\\n' > red.frag && "
                          "printf 'out vec4 fragmentColour;\\nvoid main()\\n{\\n    fragmentColour = red;\\n}\\n' > broken.frag"));
     auto save = [&](const std::string& from) { return "cp " + from + " scene.frag.new && mv scene.frag.new scene.frag; sleep 1; "; };
+    std::string saveInclude = "sed 's/^float plasma/float plasma_unused/' noise.glsl > noise.glsl.new && "
+                              "printf 'float plasma(vec2 p, float row) { return 0.5; }\\n' >> noise.glsl.new && mv noise.glsl.new noise.glsl; sleep 1; ";
     std::string script = "cd '" + folder + "' && { '" + SHADER_SHOW + "' --author show.tracks --row 16 --paused & author=$!; " +
-                         ShellFindWindow() + "sleep 1; " + ShellWindowShot("before.png") + save("red.frag") + ShellWindowShot("red.png") +
+                         ShellFindWindow() + "sleep 1; " + ShellWindowShot("before.png") + saveInclude + save("red.frag") +
+                         ShellWindowShot("red.png") +
                          save("broken.frag") + ShellWindowShot("broken.png") + ShellEndAuthor("author") + "}";
     ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("reloaded noise.glsl\n"), std::string::npos) << "a file the shader includes: " << result.out;
     EXPECT_NE(result.out.find("reloaded scene.frag\n"), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("scene.frag:4: "), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("(the last good shader stays)"), std::string::npos) << result.err;

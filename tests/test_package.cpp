@@ -65,6 +65,7 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
                              "./usr/share/doc/vrel-dev/examples/new-show/CMakeLists.txt",
                              "./usr/share/doc/vrel-dev/examples/new-show/show.tracks",
                              "./usr/share/doc/vrel-dev/examples/shader-show/scene.frag", "./usr/share/vrel/shaders/bloom.frag",
+                             "./usr/share/doc/vrel-dev/examples/shader-show/noise.glsl", "./usr/share/vrel/shaders/vrel/noise.glsl",
                              "./usr/include/vrel/vrel-shader.h", "./usr/include/vrel/vrel-post.h",
                              "./usr/share/doc/vrel-dev/examples/framework-tour/CMakeLists.txt",
                              "./usr/share/doc/vrel-dev/examples/framework-tour/main.cpp",

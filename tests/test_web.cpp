@@ -258,7 +258,8 @@ TEST_F(WebShow, TheShaderShowDrawsItsNativeFramesAndNamesABrokenShadersLine)
     std::string report = Drive("shader-show.html", 2, rows);
     std::string folder = work + "/shader-show";
     ASSERT_TRUE(RunShell("mkdir -p " + Quote(folder) + " && cp " + Quote(WEB_BUILD + "/music.ogg") + " " +
-                         Quote(SOURCE + "/examples/shader-show/scene.frag") + " " + Quote(folder)));
+                         Quote(SOURCE + "/examples/shader-show/scene.frag") + " " + Quote(SOURCE + "/examples/shader-show/noise.glsl") +
+                         " " + Quote(folder)));
     for (int row : rows) {
         std::string web = work + "/web-row-" + std::to_string(row) + ".png";
         EXPECT_LE(DifferingShare(web, NativeFrame(SHADER_SHOW, folder, folder, row)), 0.01) << "row " << row;

@@ -31,6 +31,14 @@
 //   out vec4 fragmentColour;
 //   void main() { fragmentColour = vec4(texCoord, 0.5 + 0.5 * sin(vrel_Time), 1.0) * glow; }
 //
+// #include "FILE" takes a file's text in: FILE beside the file that includes it (a shader made from
+// text: in the current folder), or one of the framework's own snippets, compiled in: "vrel/noise.glsl"
+// (vrel_hash, vrel_noise, vrel_fbm), "vrel/sdf.glsl" (vrel_sdCircle, vrel_sdBox, vrel_sdSphere,
+// vrel_sdTorus, vrel_smoothUnion ...), "vrel/colour.glsl" (vrel_hsvToRgb, vrel_rgbToHsv,
+// vrel_srgbToLinear, vrel_linearToSrgb). An error in an included file is told with that file and its
+// line; Shader_GetFiles lists the included files, so author mode builds the shader again when one is
+// saved. A missing include and an include loop are told at the #include's line.
+//
 // Tracks drive uniforms without code: a float uniform U of the shader named N takes, every frame, the
 // value at the current row of the table's track "N:U" when the show has one (it overrides
 // Shader_SetFloat's value).

@@ -22,6 +22,7 @@
 #include "vrel-platform.h"
 #include "sync/track.h"
 #include "sync/vrel-syncplayer.h"
+#include "vrel-shader-include.h"
 #include "vrel/vrel-draw.h"
 #include "vrel/vrel-run.h"
 #include "vrel/vrel-system.h"
@@ -115,6 +116,8 @@ struct Shader {
     int resolution = -1, row = -1, time = -1, texture = -1, pointSize = -1;
     int modelView = -1, projection = -1, normalMatrix = -1;
     bool wantsEye = false;
+    std::vector<std::string> includedFiles;     // the files its texts included when it was last built
+    std::string builtText;                      // both texts as last compiled, includes expanded
 };
 
 const char* _Shader_DefaultVertexText() { return DEFAULT_VERTEX_SHADER; }
@@ -155,15 +158,16 @@ unsigned _Shader_Link(unsigned vertex, unsigned fragment, std::string* log)
     return 0;
 }
 
-// The driver's first error as FILE:LINE: message. Mesa writes "0:12(5): error: ...", the browser's
-// ANGLE "ERROR: 0:12: ..."; a log without a line number is kept whole after FILE.
-static std::string _Shader_Located(const std::string& file, const std::string& log)
+// The driver's first error as FILE:LINE: message, FILE the shader's own or an included one (its
+// line numbers say which). Mesa writes "0:12(5): error: ...", the browser's ANGLE "ERROR: 0:12: ...";
+// a log without a line number is kept whole after the shader's own file.
+static std::string _Shader_Located(const ExpandedShader& expanded, const std::string& log)
 {
     static const std::regex located(R"((?:ERROR: )?\d+:(\d+)(?:\(\d+\))?: (?:error: )?([^\n]*))");
     std::smatch match;
-    if (std::regex_search(log, match, located)) return file + ":" + match[1].str() + ": " + match[2].str();
+    if (std::regex_search(log, match, located)) return ShaderInclude_Where(expanded, std::stol(match[1].str())) + ": " + match[2].str();
     std::string firstLine = log.substr(0, log.find('\n'));
-    return file + ": " + (firstLine.empty() ? "does not build" : firstLine);
+    return expanded.files[0] + ": " + (firstLine.empty() ? "does not build" : firstLine);
 }
 
 static std::string _Shader_FileOf(const Shader* shader, bool vertex)
@@ -268,42 +272,60 @@ static void _Shader_Locate(Shader* shader)
     shader->projection = glGetUniformLocation(shader->program, "vrel_Projection");
     shader->normalMatrix = glGetUniformLocation(shader->program, "vrel_NormalMatrix");
     static const std::regex eyeSpace(R"(\b(vrel_EyePosition|vrel_EyeNormal|eyePosition|eyeNormal)\b)");
-    shader->wantsEye = std::regex_search(shader->vertexText, eyeSpace) || std::regex_search(shader->fragmentText, eyeSpace);
+    shader->wantsEye = std::regex_search(shader->builtText, eyeSpace);
     _Shader_FindTracks(shader);
-}
-
-// A shader's text as the framework compiles it: without a UTF-8 byte-order mark, and with a
-// #version line of its own blanked (the framework writes the platform's), so line numbers stay.
-static std::string _Shader_Prepared(const std::string& text)
-{
-    std::string prepared = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
-    size_t start = prepared.find_first_not_of(" \t\r\n");
-    if (start != std::string::npos && prepared.compare(start, 8, "#version") == 0) {
-        size_t end = prepared.find('\n', start);
-        prepared.replace(start, (end == std::string::npos ? prepared.size() : end) - start, "");
-    }
-    return prepared;
 }
 
 static bool _Shader_IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
+// A stage's text with its includes expanded; the files it included are kept for tools that watch
+// them (the framework's own snippets are compiled in: nothing to watch).
+static bool _Shader_Expand(Shader* shader, bool vertex, const std::string& text, ExpandedShader* expanded)
+{
+    bool fromFile = !(vertex ? shader->vertexPath : shader->fragmentPath).empty();
+    bool done = ShaderInclude_Expand(ShaderInclude_Prepared(text), _Shader_FileOf(shader, vertex), fromFile, expanded);
+    for (size_t i = 1; i < expanded->files.size(); ++i)
+        if (ShaderInclude_Snippet(expanded->files[i]) == nullptr) shader->includedFiles.push_back(expanded->files[i]);
+    return done;
+}
+
+// One stage compiled from its expanded text; 0 (told) when it does not compile.
+static unsigned _Shader_CompileStage(Shader* shader, bool vertex, const std::string& text)
+{
+    ExpandedShader expanded;
+    if (!_Shader_Expand(shader, vertex, text, &expanded)) {
+        _Shader_Fail(shader, expanded.error);
+        return 0;
+    }
+    shader->builtText += expanded.text;
+    std::string log;
+    unsigned stage = _Shader_Compile(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, "", expanded.text.c_str(), &log);
+    if (stage == 0) _Shader_Fail(shader, _Shader_Located(expanded, log));
+    return stage;
+}
+
 // Builds the shader's texts into a new program; the old one stays unless the new one builds.
 static bool _Shader_Build(Shader* shader)
 {
+    shader->includedFiles.clear();
+    shader->builtText.clear();
     if (_Shader_IsBlank(shader->fragmentText)) return _Shader_Fail(shader, _Shader_FileOf(shader, false) + ": the shader is empty");
-    std::string log;
-    std::string vertexText = shader->vertexText.empty() ? DEFAULT_VERTEX_SHADER : _Shader_Prepared(shader->vertexText);
-    unsigned vertex = _Shader_Compile(GL_VERTEX_SHADER, "", vertexText.c_str(), &log);
-    if (vertex == 0) return _Shader_Fail(shader, _Shader_Located(_Shader_FileOf(shader, true), log));
-    unsigned fragment = _Shader_Compile(GL_FRAGMENT_SHADER, "", _Shader_Prepared(shader->fragmentText).c_str(), &log);
+    unsigned vertex = shader->vertexText.empty() ? _Shader_CompileStage(shader, true, DEFAULT_VERTEX_SHADER)
+                                                 : _Shader_CompileStage(shader, true, shader->vertexText);
+    if (vertex == 0) return false;
+    if (shader->vertexText.empty()) shader->builtText.clear(); // the default's outputs say nothing of what the shader reads
+    unsigned fragment = _Shader_CompileStage(shader, false, shader->fragmentText);
     if (fragment == 0) {
         glDeleteShader(vertex);
-        return _Shader_Fail(shader, _Shader_Located(_Shader_FileOf(shader, false), log));
+        return false;
     }
+    std::string log;
     unsigned program = _Shader_Link(vertex, fragment, &log);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
-    if (program == 0) return _Shader_Fail(shader, _Shader_Located(_Shader_FileOf(shader, false), log));
+    ExpandedShader ownFile;
+    ownFile.files = {_Shader_FileOf(shader, false)};
+    if (program == 0) return _Shader_Fail(shader, _Shader_Located(ownFile, log));
     if (shader->program != 0) glDeleteProgram(shader->program);
     shader->program = program;
     shader->error.clear();
@@ -376,6 +398,8 @@ std::vector<std::string> Shader_GetFiles(const Shader* shader)
     std::vector<std::string> files;
     if (!shader->vertexPath.empty()) files.push_back(shader->vertexPath);
     if (!shader->fragmentPath.empty()) files.push_back(shader->fragmentPath);
+    for (const std::string& included : shader->includedFiles)
+        if (std::find(files.begin(), files.end(), included) == files.end()) files.push_back(included);
     return files;
 }
 

@@ -586,7 +586,7 @@ static void _Author_WatchAssets()
 }
 
 // A shader that does not build keeps drawing with its last good program; the message line says where
-// the compiler stopped.
+// the compiler stopped. A saved file a shader includes builds it again as well.
 static void _Author_ReloadShaders(const std::string& path)
 {
     for (Shader* shader : Shader_LoadedFromFiles()) {
@@ -594,6 +594,7 @@ static void _Author_ReloadShaders(const std::string& path)
         if (std::find(files.begin(), files.end(), path) == files.end()) continue;
         if (Shader_Reload(shader)) printf("reloaded %s\n", path.c_str());
         else _Say(Shader_GetError(shader) + " (the last good shader stays)", true);
+        for (const std::string& file : Shader_GetFiles(shader)) FileWatch_Add(&author.assets, file); // a new include is watched too
     }
 }
 

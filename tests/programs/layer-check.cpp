@@ -1,6 +1,7 @@
 // What a show gets from the drawing layer, drawn and read back: a uniform changed between two draws,
 // passes that read smoothly, eye space and matrices for lighting, uniform types checked (ints and
-// arrays among them), pictures and text that fade, pictures as large as the GL takes. Built for the
+// arrays among them), pictures and text that fade, pictures as large as the GL takes, shader
+// includes. Built for the
 // PC and for the browser, so that a test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
 // the program ends with the number that failed.
 #ifdef __EMSCRIPTEN__
@@ -256,6 +257,50 @@ static void PicturesAsLargeAsTheGLTakes()
           Said(first) + " | " + Said(last) + " | GL " + std::to_string(largest) + ", over it " + std::to_string(refused->width) + " wide");
 }
 
+static void WriteText(const char* path, const char* text)
+{
+    FILE* file = fopen(path, "wb");
+    if (file == nullptr) return;
+    fputs(text, file);
+    fclose(file);
+}
+
+// A shader's includes: the framework's snippet "vrel/colour.glsl" (green from a hue) and a file beside
+// it (red) give yellow; then the included file breaks (its own file and line are named), includes
+// itself through the shader, and includes a file that is not there: each said, the yellow kept.
+static void ShaderIncludes()
+{
+    const char* library = "/tmp/layer-check-library.glsl";
+    WriteText(library, "// red, for the includer\nvec3 red() { return vec3(1.0, 0.0, 0.0); }\n");
+    WriteText("/tmp/layer-check-includer.frag", "#include \"vrel/colour.glsl\"\n#include \"layer-check-library.glsl\"\n"
+                                               "out vec4 fragmentColour;\n"
+                                               "void main() { fragmentColour = vec4(vrel_hsvToRgb(vec3(1.0 / 3.0, 1.0, 1.0)) + red(), 1.0); }\n");
+    Shader* shader = Shader_Load("includer", nullptr, "/tmp/layer-check-includer.frag");
+    std::vector<std::string> files = Shader_GetFiles(shader);
+    std::string said;
+    const char* const breaks[][2] = {
+        {"// red\n\nvec3 red() { return nothing; }\n", "/tmp/layer-check-library.glsl:3: "},
+        {"#include \"layer-check-includer.frag\"\n", "/tmp/layer-check-library.glsl:1: including layer-check-includer.frag again inside itself"},
+        {"\n#include \"nowhere.glsl\"\n", "/tmp/layer-check-library.glsl:2: cannot read the included file /tmp/nowhere.glsl"},
+    };
+    bool named = true;
+    for (const auto& broken : breaks) {
+        WriteText(library, broken[0]);
+        bool rebuilt = Shader_Reload(shader);
+        named = named && !rebuilt && Shader_GetError(shader).compare(0, strlen(broken[1]), broken[1]) == 0;
+        said += " | " + Shader_GetError(shader);
+    }
+    View(16, 16);
+    Draw_UseShader(shader);
+    Rectangle(0, 0, 16, 16);
+    Draw_UseShader(nullptr);
+    Rgb yellow = Read(8, 8);
+    bool watched = std::find(files.begin(), files.end(), library) != files.end();
+    Check(Near(yellow.r, 255) && Near(yellow.g, 255) && Near(yellow.b, 0) && named && watched,
+          "includes: the framework's snippets and files beside; an included file's error names it and its line",
+          Said(yellow) + said + (watched ? "" : " | the included file is not among the shader's files"));
+}
+
 static void init() {}
 static void draw() {}
 
@@ -269,6 +314,7 @@ static void update()
     UniformTypesIntsAndArrays();
     PicturesAndTextFade();
     PicturesAsLargeAsTheGLTakes();
+    ShaderIncludes();
     printf("%d failed\n", failures);
     fflush(stdout);
     vrel_DoProgramExitWithStatus(failures);
