@@ -1,7 +1,7 @@
 // What a show gets from the drawing layer, drawn and read back: a uniform changed between two draws,
 // passes that read smoothly, eye space and matrices for lighting, uniform types checked (ints and
 // arrays among them), pictures and text that fade, pictures as large as the GL takes, shader
-// includes. Built for the
+// includes, a camera. Built for the
 // PC and for the browser, so that a test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
 // the program ends with the number that failed.
 #ifdef __EMSCRIPTEN__
@@ -11,17 +11,21 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "sync/track.h"
+#include "vrel/vrel-camera.h"
 #include "vrel/vrel-draw.h"
 #include "vrel/vrel-draw2d.h"
 #include "vrel/vrel-image.h"
 #include "vrel/vrel-post.h"
 #include "vrel/vrel-run.h"
 #include "vrel/vrel-shader.h"
+#include "vrel/vrel-system.h"
 
 static int failures = 0;
 
@@ -301,6 +305,57 @@ static void ShaderIncludes()
           Said(yellow) + said + (watched ? "" : " | the included file is not among the shader's files"));
 }
 
+// Keys for a camera's tracks: eye and target move from x 0 at row 0 to x 2.5 at row 10.
+static track_key cameraKeys[] = {{0, 0.0f, KEY_LINEAR}, {10, 2.5f, KEY_STEP}};
+static sync_track eyeTrack = {"cam:eyeX", cameraKeys, 2}, targetTrack = {"cam:targetX", cameraKeys, 2};
+static sync_track *eyeTrackPointer = &eyeTrack, *targetTrackPointer = &targetTrack;
+static const vrel_CompiledTrack cameraTracks[] = {{"cam:eyeX", &eyeTrackPointer}, {"cam:targetX", &targetTrackPointer}};
+
+static void RedSquareAt(float x, float y, float half)
+{
+    Draw_Color3f(1, 0, 0);
+    Rectangle(x - half, y - half, x + half, y + half);
+    Draw_Color3f(1, 1, 1);
+}
+
+// A camera 5 from the origin with a 90 degree view sees a red square at the origin in the middle
+// and one at x 2.5 three quarters across; keyed on tracks, it moves 2.5 to the right and the square
+// with it a quarter to the left; its frustum, ray and orbit answer as drawn.
+static void CameraAndItsTracks()
+{
+    View(32, 32);
+    Camera camera;
+    camera.eye = {0, 0, 5};
+    camera.fovY = 90.0f;
+    camera.aspect = 1.0f;
+    Camera_Apply(camera);
+    RedSquareAt(0, 0, 0.3f);
+    RedSquareAt(2.5f, 0, 0.3f);
+    Rgb middle = Read(16, 16), right = Read(24, 16), between = Read(20, 16);
+    vrel_RegisterCompiledTracks(cameraTracks, 2, "layer-check.tracks");
+    int found = Camera_FromTracks(&camera, "cam", 10.0);
+    View(32, 32);
+    Camera_Apply(camera);
+    RedSquareAt(0, 0, 0.3f);
+    Rgb moved = Read(8, 16), leftBehind = Read(16, 16);
+    Draw_MatrixMode(DrawModelView);
+    Draw_LoadIdentity();
+    vec3 origin, direction;
+    Camera_Ray(camera, {vrel_GetScreenWidth() * 0.5f, vrel_GetScreenHeight() * 0.5f}, &origin, &direction);
+    bool seeing = Camera_InFrustum(camera, {2.5f, 0, 0}, 0.1f) && !Camera_InFrustum(camera, {40, 0, 0}, 1.0f) &&
+                  !Camera_InFrustum(camera, {2.5f, 0, 9}, 1.0f) && Camera_InFrustum(camera, {2.5f, 0, 9}, 5.0f);
+    bool ray = fabsf(direction.z + 1.0f) < 1e-4f && origin.x == 2.5f;
+    Camera orbiting;
+    orbiting.eye = {0, 0, 5};
+    Camera_Orbit(&orbiting, 90.0f, 0.0f);
+    bool orbit = fabsf(orbiting.eye.x - 5.0f) < 1e-3f && fabsf(orbiting.eye.z) < 1e-3f;
+    Check(Near(middle.r, 255) && Near(right.r, 255) && Near(between.r, 0) && found == 2 && Near(moved.r, 255) &&
+              Near(leftBehind.r, 0) && seeing && ray && orbit,
+          "a camera places the picture, follows its track, and answers frustum, ray and orbit",
+          Said(middle) + " | " + Said(right) + " | " + Said(between) + " | tracks " + std::to_string(found) + " | " + Said(moved) +
+              " | " + Said(leftBehind) + (seeing ? "" : " | frustum") + (ray ? "" : " | ray") + (orbit ? "" : " | orbit"));
+}
+
 static void init() {}
 static void draw() {}
 
@@ -315,6 +370,7 @@ static void update()
     PicturesAndTextFade();
     PicturesAsLargeAsTheGLTakes();
     ShaderIncludes();
+    CameraAndItsTracks();
     printf("%d failed\n", failures);
     fflush(stdout);
     vrel_DoProgramExitWithStatus(failures);
