@@ -23,6 +23,8 @@
 // array bound after a draw. The framebuffer stays the caller's; the viewport is set with
 // Draw_SetViewport, so that the layer and render targets know it.
 #pragma once
+#include <cstddef>
+
 #include "vrel/vrel-types.h"
 
 enum DrawPrimitive { DrawPoints, DrawLines, DrawLineStrip, DrawLineLoop, DrawTriangles, DrawTriangleStrip, DrawTriangleFan, DrawQuads };
@@ -141,6 +143,20 @@ void Draw_Flush();
 void Draw_EndFrame();              // flushes, and starts counting the next frame's draw calls
 int Draw_CallsThisFrame();         // draw calls since the last Draw_EndFrame
 int Draw_CallsLastFrame();
+size_t Draw_UploadedLastFrame();   // bytes of vertices (and instances) sent to GL in the last frame
+
+// Meshes kept on the GPU: uploaded once into buffers of their own (positions, and the colours,
+// texture coordinates and normals the arrays have; what a mesh lacks comes from the current colour,
+// texture coordinate and normal), drawn as triangles with the current matrices and state, uploading
+// nothing. A draw is a draw call of its own. Instanced: the mesh count times in one draw call, each
+// with a column-major matrix applied before the modelview (16 floats each) and a colour multiplying
+// the mesh's (4 floats each; null: white). They draw with the layer's own shading (textures, alpha
+// test, flat shading); a show's shader draws them through the batch (vrel-mesh.h does so).
+struct DrawMesh;
+DrawMesh* Draw_CreateMesh(const DrawArrays& arrays, int vertexCount, const u16* indices, int indexCount); // null (told) for a bad one
+void Draw_DeleteMesh(DrawMesh* mesh);
+void Draw_Mesh(const DrawMesh* mesh);
+void Draw_MeshInstanced(const DrawMesh* mesh, const float* matrices, const float* colours, int count);
 
 // The layer's side (not for shows): GL state was changed behind it, and a bound shader's uniforms change.
 void _Draw_Restate();

@@ -30,10 +30,18 @@ struct Mesh {
     float* uvs;           // u, v per vertex, or null
     float* colors;        // r, g, b per vertex, or null
     const char* name;     // not owned
+    DrawMesh* uploaded = nullptr; // its copy on the GPU (Mesh_Upload), or null
 };
 
 // Allocation: counts beyond 65536 vertices or negative (huge) counts are refused, leaving an empty mesh
 void Mesh_Init(Mesh* mesh, size_t vertexCount, size_t indexCount, unsigned int flags);
+
+// On the GPU: Mesh_Upload copies the mesh into buffers of its own (again after its arrays change;
+// false, with the mesh drawn as before, when it cannot), and from then on Mesh_DrawElements and
+// Mesh_DrawInstanced draw that copy, sending nothing per frame. With a show's shader bound they go
+// through the batch as before (the same picture).
+bool Mesh_Upload(Mesh* mesh);
+void Mesh_DrawInstanced(Mesh* mesh, const float* matrices, const float* colours, int count); // 16 floats each; colours 4 each or null
 
 // Drawing
 DrawArrays Mesh_GetDrawArrays(const Mesh* mesh); // the arrays the mesh has, for Draw_Elements

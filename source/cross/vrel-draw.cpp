@@ -93,6 +93,7 @@ enum PrimitiveClass { ClassPoints, ClassLines, ClassTriangles };
 struct DrawProgram {
     unsigned id = 0;
     int alphaThreshold = -1, pointSize = -1, texture = -1;
+    int modelView = -1, projection = -1, normalMatrix = -1; // the mesh programs', which apply the matrices themselves
     float sentThreshold = -1.0f, sentPointSize = -1.0f;
 };
 
@@ -137,10 +138,14 @@ struct DrawLayer {
     int viewport[4] = {0, 0, 1, 1};
 
     DrawProgram programs[VARIANT_COUNT];
+    DrawProgram meshPrograms[VARIANT_COUNT]; // linked at their first use
+    bool meshProgramBound = false;           // the next batch binds its program again
     unsigned vertexArray = 0, samplers[3] = {0, 0, 0};
     VertexRing ring;
     bool ready = false; // Draw_Init succeeded
     int callsThisFrame = 0, callsLastFrame = 0;
+    size_t uploadedThisFrame = 0, uploadedLastFrame = 0; // bytes of vertices and instances sent
+    std::vector<float> instanceData;                     // an instanced draw's matrices and colours, as sent
 };
 
 static DrawLayer layer;
@@ -330,10 +335,10 @@ static std::string _Draw_VariantDefines(int variant)
 }
 
 // The variant's program, linked with its uniforms found; false (told on stderr) if it failed.
-static bool _Draw_LinkProgram(DrawProgram* program, int variant)
+static bool _Draw_LinkProgram(DrawProgram* program, int variant, const char* vertexText = _Shader_DefaultVertexText())
 {
     std::string defines = _Draw_VariantDefines(variant), log;
-    unsigned vertex = _Shader_Compile(GL_VERTEX_SHADER, "", _Shader_DefaultVertexText(), &log);
+    unsigned vertex = _Shader_Compile(GL_VERTEX_SHADER, "", vertexText, &log);
     unsigned fragment = vertex != 0 ? _Shader_Compile(GL_FRAGMENT_SHADER, defines.c_str(), FRAGMENT_SHADER, &log) : 0;
     unsigned id = fragment != 0 ? _Shader_Link(vertex, fragment, &log) : 0;
     if (vertex != 0) glDeleteShader(vertex);
@@ -346,6 +351,9 @@ static bool _Draw_LinkProgram(DrawProgram* program, int variant)
     program->alphaThreshold = glGetUniformLocation(id, "vrel_AlphaThreshold");
     program->pointSize = glGetUniformLocation(id, "vrel_PointSize");
     program->texture = glGetUniformLocation(id, "vrel_Texture");
+    program->modelView = glGetUniformLocation(id, "vrel_ModelView");
+    program->projection = glGetUniformLocation(id, "vrel_Projection");
+    program->normalMatrix = glGetUniformLocation(id, "vrel_NormalMatrix");
     glUseProgram(id);
     glUniform1i(program->texture, 0);
     return true;
@@ -468,7 +476,9 @@ static int _Draw_Variant(const DrawState& state)
 static void _Draw_UseDefaultProgram(const DrawState& want, bool all)
 {
     DrawProgram& program = layer.programs[_Draw_Variant(want)];
-    if (all || _Draw_Variant(want) != _Draw_Variant(layer.applied) || Shader_IsGood(layer.applied.shader)) glUseProgram(program.id);
+    if (all || _Draw_Variant(want) != _Draw_Variant(layer.applied) || Shader_IsGood(layer.applied.shader) || layer.meshProgramBound)
+        glUseProgram(program.id);
+    layer.meshProgramBound = false;
     if (program.sentThreshold != want.alphaThreshold) glUniform1f(program.alphaThreshold, program.sentThreshold = want.alphaThreshold);
     if (program.sentPointSize != want.pointSize) glUniform1f(program.pointSize, program.sentPointSize = want.pointSize);
 }
@@ -537,6 +547,7 @@ static void _Draw_Upload(size_t first)
     glBindBuffer(GL_ARRAY_BUFFER, ring.vertices);
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(Vertex)),
                     static_cast<GLsizeiptr>(layer.batch.size() * sizeof(Vertex)), layer.batch.data());
+    layer.uploadedThisFrame += layer.batch.size() * sizeof(Vertex) + (layer.batchEye ? layer.eyeBatch.size() * sizeof(EyeVertex) : 0);
     if (layer.batchEye) {
         glBindBuffer(GL_ARRAY_BUFFER, ring.eye);
         if (ring.eyeCapacity != ring.capacity) {
@@ -594,10 +605,195 @@ void Draw_EndFrame()
     Draw_Flush();
     layer.callsLastFrame = layer.callsThisFrame;
     layer.callsThisFrame = 0;
+    layer.uploadedLastFrame = layer.uploadedThisFrame;
+    layer.uploadedThisFrame = 0;
 }
 
 int Draw_CallsThisFrame() { return layer.callsThisFrame; }
 int Draw_CallsLastFrame() { return layer.callsLastFrame; }
+size_t Draw_UploadedLastFrame() { return layer.uploadedLastFrame; }
+
+// ---------------------------------------------------------------------------------------------
+// Meshes kept on the GPU: their vertices in buffers of their own, the matrices applied by the mesh
+// programs (the default fragment shader's variants behind a vertex shader of their own), so a draw
+// uploads nothing but, for instances, their matrices and colours.
+
+static const char* const MESH_VERTEX_SHADER = R"(
+layout(location = 0) in vec3 vrel_MeshPosition; // object space
+layout(location = 1) in vec4 vrel_Colour;
+layout(location = 2) in vec2 vrel_TexCoord;
+layout(location = 3) in vec3 vrel_Normal;
+layout(location = 6) in vec4 vrel_InstanceColumn0; // an instance's matrix, column by column
+layout(location = 7) in vec4 vrel_InstanceColumn1;
+layout(location = 8) in vec4 vrel_InstanceColumn2;
+layout(location = 9) in vec4 vrel_InstanceColumn3;
+layout(location = 10) in vec4 vrel_InstanceColour;
+uniform mat4 vrel_ModelView;
+uniform mat4 vrel_Projection;
+uniform mat3 vrel_NormalMatrix;
+uniform float vrel_PointSize;
+out vec4 colour;
+flat out vec4 flatColour;
+out vec2 texCoord;
+out vec3 normal;
+out vec3 eyePosition;
+out vec3 eyeNormal;
+void main()
+{
+    mat4 instance = mat4(vrel_InstanceColumn0, vrel_InstanceColumn1, vrel_InstanceColumn2, vrel_InstanceColumn3);
+    vec4 eye = vrel_ModelView * (instance * vec4(vrel_MeshPosition, 1.0));
+    gl_Position = vrel_Projection * eye;
+    gl_PointSize = vrel_PointSize;
+    colour = vrel_Colour * vrel_InstanceColour;
+    flatColour = colour;
+    texCoord = vrel_TexCoord;
+    normal = vrel_Normal;
+    eyePosition = eye.xyz;
+    eyeNormal = normalize(vrel_NormalMatrix * (mat3(instance) * vrel_Normal));
+}
+)";
+
+enum MeshBuffer { MeshPositions, MeshColours, MeshTexCoords, MeshNormals, MeshIndices, MeshInstances, MESH_BUFFERS };
+static const unsigned FIRST_INSTANCE_ATTRIBUTE = 6, INSTANCE_FLOATS = 20; // a matrix and a colour
+
+struct DrawMesh {
+    unsigned vertexArray = 0;
+    unsigned buffers[MESH_BUFFERS] = {};
+    int indexCount = 0;
+    bool colours = false, texCoords = false, normals = false;
+};
+
+static unsigned _Draw_MeshBuffer(GLenum kind, const void* data, size_t bytes)
+{
+    unsigned buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(kind, buffer);
+    glBufferData(kind, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+    return buffer;
+}
+
+static void _Draw_MeshAttribute(DrawMesh* mesh, MeshBuffer which, const float* values, int components, int vertexCount)
+{
+    if (values == nullptr) return;
+    mesh->buffers[which] = _Draw_MeshBuffer(GL_ARRAY_BUFFER, values, sizeof(float) * components * static_cast<size_t>(vertexCount));
+    glVertexAttribPointer(which, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(which);
+}
+
+// The instances' buffer: a matrix (four columns) and a colour each, read once an instance.
+static void _Draw_DescribeInstances(DrawMesh* mesh)
+{
+    glGenBuffers(1, &mesh->buffers[MeshInstances]);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh->buffers[MeshInstances]);
+    const GLsizei stride = sizeof(float) * INSTANCE_FLOATS;
+    for (unsigned i = 0; i < 5; ++i) {
+        glVertexAttribPointer(FIRST_INSTANCE_ATTRIBUTE + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 4 * i));
+        glVertexAttribDivisor(FIRST_INSTANCE_ATTRIBUTE + i, 1);
+    }
+}
+
+DrawMesh* Draw_CreateMesh(const DrawArrays& arrays, int vertexCount, const u16* indices, int indexCount)
+{
+    if (!layer.ready || arrays.positions == nullptr || indices == nullptr || vertexCount <= 0 || indexCount <= 0) return nullptr;
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] < vertexCount) continue;
+        fprintf(stderr, "Draw_CreateMesh: index %d is %d, past the %d vertices: the mesh is not uploaded\n", i, indices[i], vertexCount);
+        return nullptr;
+    }
+    Draw_Flush();
+    DrawMesh* mesh = new DrawMesh();
+    glGenVertexArrays(1, &mesh->vertexArray);
+    glBindVertexArray(mesh->vertexArray);
+    _Draw_MeshAttribute(mesh, MeshPositions, arrays.positions, 3, vertexCount);
+    _Draw_MeshAttribute(mesh, MeshColours, arrays.colours, arrays.colourComponents == 3 ? 3 : 4, vertexCount);
+    _Draw_MeshAttribute(mesh, MeshTexCoords, arrays.texCoords, 2, vertexCount);
+    _Draw_MeshAttribute(mesh, MeshNormals, arrays.normals, 3, vertexCount);
+    mesh->colours = arrays.colours != nullptr, mesh->texCoords = arrays.texCoords != nullptr, mesh->normals = arrays.normals != nullptr;
+    mesh->buffers[MeshIndices] = _Draw_MeshBuffer(GL_ELEMENT_ARRAY_BUFFER, indices, sizeof(u16) * static_cast<size_t>(indexCount));
+    mesh->indexCount = indexCount;
+    _Draw_DescribeInstances(mesh);
+    glBindVertexArray(0);
+    return mesh;
+}
+
+void Draw_DeleteMesh(DrawMesh* mesh)
+{
+    if (mesh == nullptr) return;
+    Draw_Flush();
+    for (unsigned buffer : mesh->buffers)
+        if (buffer != 0) glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &mesh->vertexArray);
+    delete mesh;
+}
+
+// The mesh program of the state's variant, with the current matrices.
+static void _Draw_UseMeshProgram()
+{
+    int variant = _Draw_Variant(layer.state);
+    DrawProgram& program = layer.meshPrograms[variant];
+    if (program.id == 0) _Draw_LinkProgram(&program, variant, MESH_VERTEX_SHADER);
+    glUseProgram(program.id);
+    layer.meshProgramBound = true;
+    glUniform1f(program.alphaThreshold, layer.state.alphaThreshold);
+    glUniform1f(program.pointSize, layer.state.pointSize);
+    program.sentThreshold = program.sentPointSize = -1.0f; // sent here, not by the batch's bookkeeping
+    glUniformMatrix4fv(program.modelView, 1, GL_FALSE, _Draw_TopOf(DrawModelView).m);
+    glUniformMatrix4fv(program.projection, 1, GL_FALSE, _Draw_TopOf(DrawProjection).m);
+    glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, _Draw_NormalMatrix());
+}
+
+// What the mesh lacks comes from the current attributes; without instances, one at the identity in white.
+static void _Draw_MeshDefaults(const DrawMesh* mesh, bool instanced)
+{
+    const Vertex& current = layer.current.vertex;
+    if (!mesh->colours) glVertexAttrib4fv(MeshColours, current.colour);
+    if (!mesh->texCoords) glVertexAttrib2fv(MeshTexCoords, current.texCoord);
+    if (!mesh->normals) glVertexAttrib3fv(MeshNormals, current.normal);
+    for (unsigned i = 0; i < 5; ++i) {
+        unsigned attribute = FIRST_INSTANCE_ATTRIBUTE + i;
+        instanced ? glEnableVertexAttribArray(attribute) : glDisableVertexAttribArray(attribute);
+        if (instanced) continue;
+        float column[4] = {0, 0, 0, 0};
+        if (i < 4) column[i] = 1.0f;
+        else column[0] = column[1] = column[2] = column[3] = 1.0f;
+        glVertexAttrib4fv(attribute, column);
+    }
+}
+
+static void _Draw_MeshCall(const DrawMesh* mesh, const float* matrices, const float* colours, int instances)
+{
+    if (mesh == nullptr || !layer.ready || layer.inPrimitive) return;
+    _Draw_Submit(); // what is batched is drawn first
+    layer.batchState = layer.state;
+    _Draw_ApplyState();
+    _Draw_UseMeshProgram();
+    glBindVertexArray(mesh->vertexArray);
+    bool instanced = matrices != nullptr;
+    if (instanced) {
+        std::vector<float>& data = layer.instanceData;
+        data.resize(static_cast<size_t>(instances) * INSTANCE_FLOATS);
+        for (int i = 0; i < instances; ++i) {
+            memcpy(&data[i * INSTANCE_FLOATS], matrices + i * 16, sizeof(float) * 16);
+            const float white[4] = {1, 1, 1, 1};
+            memcpy(&data[i * INSTANCE_FLOATS + 16], colours != nullptr ? colours + i * 4 : white, sizeof(float) * 4);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, mesh->buffers[MeshInstances]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+        layer.uploadedThisFrame += data.size() * sizeof(float);
+    }
+    _Draw_MeshDefaults(mesh, instanced);
+    if (instanced) glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr, instances);
+    else glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
+    layer.callsThisFrame++;
+}
+
+void Draw_Mesh(const DrawMesh* mesh) { _Draw_MeshCall(mesh, nullptr, nullptr, 1); }
+
+void Draw_MeshInstanced(const DrawMesh* mesh, const float* matrices, const float* colours, int count)
+{
+    if (matrices != nullptr && count > 0) _Draw_MeshCall(mesh, matrices, colours, count);
+}
 
 int Draw_BatchedVertexCount() { return static_cast<int>(layer.batch.size()); }
 

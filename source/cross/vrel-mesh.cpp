@@ -71,6 +71,7 @@ void Mesh_Init(Mesh* mesh, size_t vertexCount, size_t indexCount, unsigned int f
 {
     mesh->indices = nullptr;
     mesh->positions = mesh->normals = mesh->uvs = mesh->colors = nullptr;
+    mesh->uploaded = nullptr;
     mesh->vertexCount = 0;
     mesh->indexCount = 0;
     if (vertexCount > MESH_MAX_VERTICES || indexCount > MESH_MAX_INDICES) {
@@ -94,9 +95,42 @@ DrawArrays Mesh_GetDrawArrays(const Mesh* mesh)
     return arrays;
 }
 
+bool Mesh_Upload(Mesh* mesh)
+{
+    Draw_DeleteMesh(mesh->uploaded);
+    mesh->uploaded = Draw_CreateMesh(Mesh_GetDrawArrays(mesh), static_cast<int>(mesh->vertexCount), mesh->indices,
+                                     static_cast<int>(mesh->indexCount));
+    return mesh->uploaded != nullptr;
+}
+
+// The GPU's copy draws with the layer's own shading; a show's shader needs the batch's vertices.
+static bool _Mesh_OnTheGPU(const Mesh* mesh) { return mesh->uploaded != nullptr && Draw_GetState().shader == nullptr; }
+
 void Mesh_DrawElements(Mesh* mesh)
 {
+    if (_Mesh_OnTheGPU(mesh)) return Draw_Mesh(mesh->uploaded);
     Draw_Elements(DrawTriangles, Mesh_GetDrawArrays(mesh), mesh->indices, static_cast<int>(mesh->indexCount));
+}
+
+// Through the batch, an instance is the mesh under its matrix, in its colour where the mesh has none.
+void Mesh_DrawInstanced(Mesh* mesh, const float* matrices, const float* colours, int count)
+{
+    if (matrices == nullptr || count <= 0) return;
+    if (_Mesh_OnTheGPU(mesh)) return Draw_MeshInstanced(mesh->uploaded, matrices, colours, count);
+    float saved[4];
+    Draw_GetColour(saved);
+    DrawMatrixMode mode = Draw_GetMatrixMode();
+    Draw_MatrixMode(DrawModelView);
+    for (int i = 0; i < count; ++i) {
+        Draw_PushMatrix();
+        Draw_MultMatrix(matrices + i * 16);
+        const float* colour = colours != nullptr ? colours + i * 4 : nullptr;
+        if (colour != nullptr) Draw_Color4f(saved[0] * colour[0], saved[1] * colour[1], saved[2] * colour[2], saved[3] * colour[3]);
+        Draw_Elements(DrawTriangles, Mesh_GetDrawArrays(mesh), mesh->indices, static_cast<int>(mesh->indexCount));
+        Draw_PopMatrix();
+    }
+    Draw_Color4f(saved[0], saved[1], saved[2], saved[3]);
+    Draw_MatrixMode(mode);
 }
 
 void Mesh_DrawPoints(Mesh* mesh)

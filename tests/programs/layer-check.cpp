@@ -1,7 +1,7 @@
 // What a show gets from the drawing layer, drawn and read back: a uniform changed between two draws,
 // passes that read smoothly, eye space and matrices for lighting, uniform types checked (ints and
 // arrays among them), pictures and text that fade, pictures as large as the GL takes, shader
-// includes, a camera. Built for the
+// includes, a camera, meshes on the GPU. Built for the
 // PC and for the browser, so that a test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
 // the program ends with the number that failed.
 #ifdef __EMSCRIPTEN__
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "vrel/vrel-draw.h"
 #include "vrel/vrel-draw2d.h"
 #include "vrel/vrel-image.h"
+#include "vrel/vrel-mesh.h"
 #include "vrel/vrel-post.h"
 #include "vrel/vrel-run.h"
 #include "vrel/vrel-shader.h"
@@ -356,6 +358,74 @@ static void CameraAndItsTracks()
               " | " + Said(leftBehind) + (seeing ? "" : " | frustum") + (ray ? "" : " | ray") + (orbit ? "" : " | orbit"));
 }
 
+// A square of two triangles from -1 to 1, coloured red, green, blue and white at its corners (or not).
+static Mesh* Square(bool coloured)
+{
+    Mesh* mesh = new Mesh();
+    Mesh_Init(mesh, 4, 6, coloured ? MeshFlagColors : 0);
+    const vec3 corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const vec3 colours[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Mesh_AddPosition(mesh, corners[i]);
+        if (coloured) Mesh_AddColor(mesh, colours[i]);
+    }
+    Mesh_AddTriangle(mesh, 0, 1, 2, Mesh_AddTriangle(mesh, 0, 2, 3, 0));
+    return mesh;
+}
+
+// The pixels of a 64 x 64 view of the square turned in perspective.
+static std::vector<unsigned char> TurnedSquare(Mesh* mesh)
+{
+    View(64, 64);
+    Draw_MatrixMode(DrawProjection);
+    Draw_LoadIdentity();
+    Draw_Perspective(60, 1, 0.1f, 10);
+    Draw_MatrixMode(DrawModelView);
+    Draw_Translate(0, 0, -3);
+    Draw_Rotate(35, 1, 1, 0);
+    Mesh_DrawElements(mesh);
+    std::vector<unsigned char> pixels(64 * 64 * 4);
+    Draw_ReadPixels(0, 0, 64, 64, GL_RGBA, pixels.data());
+    return pixels;
+}
+
+// A mesh on the GPU draws what the batch draws, sending nothing a frame; instances land where their
+// matrices put them, in their colours, in one draw call.
+static void MeshesOnTheGPU()
+{
+    Mesh* mesh = Square(true);
+    std::vector<unsigned char> batched = TurnedSquare(mesh);
+    bool uploaded = Mesh_Upload(mesh);
+    Draw_EndFrame();
+    std::vector<unsigned char> onGPU = TurnedSquare(mesh);
+    Draw_EndFrame();
+    size_t sent = Draw_UploadedLastFrame();
+    int differing = 0, drawn = 0;
+    for (size_t i = 0; i < batched.size(); i += 4) {
+        bool differs = false;
+        for (int c = 0; c < 3; ++c) differs = differs || abs(batched[i + c] - onGPU[i + c]) > 8;
+        differing += differs;
+        drawn += batched[i] + batched[i + 1] + batched[i + 2] > 0;
+    }
+    Mesh* plain = Square(false);
+    Mesh_Upload(plain);
+    View(64, 16);
+    float matrices[3][16], colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        const float placed[16] = {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 8.0f + 24.0f * i, 8, 0, 1};
+        memcpy(matrices[i], placed, sizeof(placed));
+    }
+    int before = Draw_CallsThisFrame();
+    Mesh_DrawInstanced(plain, matrices[0], colours[0], 3);
+    int calls = Draw_CallsThisFrame() - before;
+    Rgb first = Read(8, 8), second = Read(32, 8), third = Read(56, 8), between = Read(20, 8);
+    Check(uploaded && drawn > 500 && differing * 100 <= drawn && sent == 0 && calls == 1 && Near(first.r, 255) && Near(second.g, 255) &&
+              Near(third.b, 255) && Near(between.r + between.g + between.b, 0),
+          "a mesh on the GPU draws the batch's picture, sending nothing; instances land where their matrices say",
+          std::to_string(differing) + " of " + std::to_string(drawn) + " pixels differ, " + std::to_string(sent) + " bytes sent, " +
+              std::to_string(calls) + " draw calls | " + Said(first) + " | " + Said(second) + " | " + Said(third) + " | " + Said(between));
+}
+
 static void init() {}
 static void draw() {}
 
@@ -371,6 +441,7 @@ static void update()
     PicturesAsLargeAsTheGLTakes();
     ShaderIncludes();
     CameraAndItsTracks();
+    MeshesOnTheGPU();
     printf("%d failed\n", failures);
     fflush(stdout);
     vrel_DoProgramExitWithStatus(failures);
