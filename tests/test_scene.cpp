@@ -162,6 +162,35 @@ TEST_F(SceneDrawTest, SceneDrawComposesParentAndChild)
     EXPECT_NEAR(walked.x, 1.0f, 1e-6);
 }
 
+// Uploaded, a scene draws the same picture; its plain meshes come from the GPU (nothing batched for
+// them), a matcap one, whose coordinates follow the view, through the batch.
+TEST_F(SceneDrawTest, AnUploadedSceneDrawsThePictureItDrewBefore)
+{
+    static Scene* scene = Scene_CreateEmpty();
+    Node* root = Named("root", {0, 0, 0});
+    root->mesh = Triangle({-8, -8, 0}, {0, -8, 0}, {-8, 0, 0});
+    Node* shiny = Named("shiny", {0, 0, 0});
+    shiny->mesh = Triangle({2, 2, 0}, {8, 2, 0}, {2, 8, 0});
+    shiny->material = Material_Load("shiny", Image_GenerateCheckerBoard(), MaterialTypeMatcap);
+    Scene_AddChildNode(scene, nullptr, root);
+    Scene_AddChildNode(scene, root, shiny);
+    auto picture = [] {
+        Draw_Clear(GL_COLOR_BUFFER_BIT);
+        Fed([] { Scene_Draw(scene); });
+        Draw_Flush();
+        std::vector<int> lit;
+        for (int y = 0; y < 480; y += 4)
+            for (int x = 0; x < 640; x += 4) lit.push_back(ReadPixel(x, y).r);
+        return lit;
+    };
+    std::vector<int> before = picture();
+    EXPECT_EQ(Scene_Upload(scene), 2);
+    EXPECT_EQ(Scene_Upload(scene), 0) << "each mesh once";
+    EXPECT_EQ(Fed([] { Scene_Draw(scene); }).size(), 3u) << "only the matcap triangle goes through the batch";
+    EXPECT_EQ(picture(), before);
+    EXPECT_GT(std::count(before.begin(), before.end(), 255), 100);
+}
+
 TEST(SceneContainer, NumberingAndLookups)
 {
     SmallTree tree;

@@ -51,5 +51,7 @@ bool Scene_CalculateNodeModelMatrix(Node* node, Node* target, float matrix[4][4]
 // Drawing (model-view current); leaves the drawing layer untextured (texture 0)
 void Scene_Draw(Scene* scene);
 void Scene_DrawNode(Node* node);
+int Scene_Upload(Scene* scene); // every mesh of its nodes onto the GPU (Mesh_Upload); how many went. Matcap
+                                // meshes, whose coordinates follow the view, still draw through the batch
 void Scene_DebugDraw(Scene* scene, Menu* menu, unsigned int flags); // "index: name" rows on the menu, which stays active
 void _Scene_DebugDrawNode(Node* node, short depth, short* counter, unsigned int flags);

@@ -116,14 +116,15 @@ void Node_Draw(Node* node)
 {
     Node_ApplyTransform(node);
     if (node->mesh == nullptr) return;
-    if (node->material != nullptr) {
-        Material_Apply(node->material);
-        if (node->material->type == MaterialTypeMatcap) {
-            float modelView[4][4], normalMatrix[4][4];
-            Draw_GetMatrix(DrawModelView, &modelView[0][0]);
-            _Node_InverseTranspose(modelView, normalMatrix);
-            Mesh_CalculateMatcapUVs(node->mesh, modelView, normalMatrix);
-        }
-    }
-    Mesh_DrawElements(node->mesh);
+    bool matcap = node->material != nullptr && node->material->type == MaterialTypeMatcap;
+    if (node->material != nullptr) Material_Apply(node->material);
+    if (!matcap) return Mesh_DrawElements(node->mesh);
+    // The coordinates follow the view: computed for this draw, so drawn through the batch (a copy on
+    // the GPU would have the last upload's).
+    float modelView[4][4], normalMatrix[4][4];
+    Draw_GetMatrix(DrawModelView, &modelView[0][0]);
+    _Node_InverseTranspose(modelView, normalMatrix);
+    Mesh_CalculateMatcapUVs(node->mesh, modelView, normalMatrix);
+    Mesh* mesh = node->mesh;
+    Draw_Elements(DrawTriangles, Mesh_GetDrawArrays(mesh), mesh->indices, static_cast<int>(mesh->indexCount));
 }

@@ -192,6 +192,15 @@ void Scene_Draw(Scene* scene)
     Draw_BindTexture(0);
 }
 
+static int _Scene_UploadNode(Node* node)
+{
+    int uploaded = node->mesh != nullptr && node->mesh->uploaded == nullptr && Mesh_Upload(node->mesh) ? 1 : 0;
+    for (Node* child : node->children) uploaded += _Scene_UploadNode(child);
+    return uploaded;
+}
+
+int Scene_Upload(Scene* scene) { return scene->rootNode != nullptr ? _Scene_UploadNode(scene->rootNode) : 0; }
+
 void _Scene_DebugDrawNode(Node* node, short depth, short* counter, unsigned int flags)
 {
     Menu_TextF("%d: %s", *counter, node->name != nullptr ? node->name : "");
