@@ -136,6 +136,7 @@ void Draw_Clear(unsigned mask); // glClear's mask, after what is batched, within
 u32 Draw_CreateTexture(int width, int height, unsigned format, const void* texels, unsigned filter);
 void Draw_DeleteTexture(u32 texture);              // what is batched with it is drawn first
 int Draw_MaxTextureSize();                          // the GL's largest texture side in texels
+void Draw_SetTextureSampling(u32 texture, unsigned wrap, unsigned minFilter, unsigned magFilter); // GL wrap and filters (a mipmap one makes the mipmaps)
 void Draw_ReadPixels(int x, int y, int width, int height, unsigned format, void* out); // of what is drawn into now, after the batch
 
 // Drawing what is batched.

@@ -44,6 +44,11 @@ void Image_SetTint(Image* image, float red, float green, float blue);
 void Image_SetTint(Image* image, float red, float green, float blue, float alpha); // with its alpha
 void Image_SetAlpha(Image* image, float alpha); // 1 opaque, 0 gone
 
+// How a picture is read, at any time: past its edges (texture coordinates outside 0 to 1) clamped,
+// repeated or mirrored, and filtered (mipmap filters make the mipmaps).
+enum ImageWrap { ImageClamp, ImageRepeat, ImageMirror };
+void Image_SetSampling(Image* image, ImageWrap wrap, vrx::TextureFilterModes filter);
+
 // Pictures loaded from files (Image_LoadFile, and the loaders built on it), so that a tool can load
 // them again when their files change (author mode does).
 struct LoadedImage {

@@ -889,6 +889,19 @@ u32 Draw_CreateTexture(int width, int height, unsigned format, const void* texel
     return name;
 }
 
+void Draw_SetTextureSampling(u32 texture, unsigned wrap, unsigned minFilter, unsigned magFilter)
+{
+    if (texture == 0) return;
+    Draw_Flush(); // what is batched with the texture is drawn as it was sampled
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
+    if (_Draw_IsMipmapFilter(minFilter)) glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 int Draw_MaxTextureSize()
 {
     GLint size = 0;

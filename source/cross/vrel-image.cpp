@@ -158,6 +158,14 @@ void Image_SetTint(Image* image, float red, float green, float blue, float alpha
 
 void Image_SetAlpha(Image* image, float alpha) { image->alpha = alpha; }
 
+void Image_SetSampling(Image* image, ImageWrap wrap, vrx::TextureFilterModes filter)
+{
+    static const unsigned WRAPS[] = {GL_CLAMP_TO_EDGE, GL_REPEAT, GL_MIRRORED_REPEAT};
+    unsigned minFilter = vrx::TextureFilterToGLFilter(filter);
+    bool nearest = filter == vrx::Nearest || filter == vrx::NearestMipmapNearest || filter == vrx::NearestMipmapLinear;
+    Draw_SetTextureSampling(image->textureName, WRAPS[wrap], minFilter, nearest ? GL_NEAREST : GL_LINEAR);
+}
+
 static DrawFaded _Image_Begin(const Image* image)
 {
     Draw_BindTexture(image->textureName);

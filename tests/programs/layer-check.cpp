@@ -426,6 +426,32 @@ static void MeshesOnTheGPU()
               std::to_string(calls) + " draw calls | " + Said(first) + " | " + Said(second) + " | " + Said(third) + " | " + Said(between));
 }
 
+// A picture of two texels, red and green, drawn with texture coordinates 0 to 2 across 64 pixels:
+// clamped, repeated and mirrored, each read nearest.
+static void PicturesWrap()
+{
+    const u8 texels[] = {255, 0, 0, 255, 0, 255, 0, 255};
+    Image* picture = _Image_CreateRGBA(2, 1, texels, GL_LINEAR, 0);
+    std::string said;
+    bool ok = true;
+    const char* const expected[] = {"RGGG", "RGRG", "RGGR"}; // clamp, repeat, mirror at pixels 8, 24, 40, 56
+    for (int wrap = ImageClamp; wrap <= ImageMirror; ++wrap) {
+        Image_SetSampling(picture, static_cast<ImageWrap>(wrap), vrx::Nearest);
+        View(64, 16);
+        Draw_BindTexture(picture->textureName);
+        Draw_Begin(DrawQuads);
+        Draw_TexCoord2f(0, 0), Draw_Vertex2f(0, 0), Draw_TexCoord2f(2, 0), Draw_Vertex2f(64, 0);
+        Draw_TexCoord2f(2, 1), Draw_Vertex2f(64, 16), Draw_TexCoord2f(0, 1), Draw_Vertex2f(0, 16);
+        Draw_End();
+        Draw_BindTexture(0);
+        std::string read;
+        for (int x : {8, 24, 40, 56}) read += Read(x, 8).r > 128 ? "R" : "G";
+        ok = ok && read == expected[wrap];
+        said += read + " ";
+    }
+    Check(ok, "pictures clamp, repeat and mirror past their edges", said);
+}
+
 static void init() {}
 static void draw() {}
 
@@ -442,6 +468,7 @@ static void update()
     ShaderIncludes();
     CameraAndItsTracks();
     MeshesOnTheGPU();
+    PicturesWrap();
     printf("%d failed\n", failures);
     fflush(stdout);
     vrel_DoProgramExitWithStatus(failures);
