@@ -1,5 +1,5 @@
 // Post-processing at 1280 x 720 on the machine's OpenGL: what the chains cost over a frame of a few
-// bright squares (no pass, bloom, bloom with grade and scanlines), the shader show's own frame through
+// bright squares (no pass, bloom, bloom with grade and scanlines, a feedback pass), the shader show's own frame through
 // its chain, and a shader saved to disk, reloaded and on screen. Run under a display at least
 // 1280 x 720 (bench/run starts one).
 #include <GL/freeglut.h>
@@ -75,10 +75,20 @@ int main()
     Shader_SetFloat(bloomPass, "bloom", 1.0f);
     PostChain* full = Post_Create(false);
     Post_AddReadyPass(full, "bloom", "post"), Post_AddReadyPass(full, "grade", "post"), Post_AddReadyPass(full, "scanlines", "post");
-    for (PostChain* chain : {nothing, bloom, full}) ChainFrames(chain, nullptr), ChainFrames(chain, scene); // warm up
+    PostChain* trails = Post_Create(false);
+    Post_AddPass(trails, Shader_FromText("trails", nullptr,
+                                         "in vec2 texCoord;\nuniform sampler2D vrel_Texture;\nuniform sampler2D vrel_Previous;\n"
+                                         "out vec4 fragmentColour;\nvoid main() { fragmentColour = max(texture(vrel_Texture, texCoord),"
+                                         " 0.9 * texture(vrel_Previous, texCoord)); }\n"),
+                 1.0f);
+    Post_SetPassFeedback(trails, 0, true);
+    for (PostChain* chain : {nothing, bloom, full, trails}) ChainFrames(chain, nullptr), ChainFrames(chain, scene); // warm up
     Report("squares through no pass", ChainFrames(nothing, nullptr));
     Report("squares through bloom (goal 8 ms)", ChainFrames(bloom, nullptr));
     Report("squares through bloom, grade and scanlines", ChainFrames(full, nullptr));
+    std::vector<double> plain = ChainFrames(nothing, nullptr), fading = ChainFrames(trails, nullptr);
+    Report("squares through a feedback pass (trails)", fading);
+    fprintf(stderr, "  the feedback pass's own cost: %.2f ms a frame (goal under 4 ms)\n", (Median(fading) - Median(plain)) * 1e3);
     Report("the shader show's scene through no pass", ChainFrames(nothing, scene));
     Report("the shader show's scene through bloom, grade and scanlines", ChainFrames(full, scene));
 

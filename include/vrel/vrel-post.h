@@ -16,6 +16,8 @@
 //   vrel_Input    the picture the pass before it read (for the bloom's last pass, the picture
 //                 before the bloom)
 //   vrel_Scene    the show's frame
+//   vrel_Previous with feedback on (Post_SetPassFeedback): what this pass drew the frame before
+//                 (cleared at first), for trails and echoes
 //   texCoord      0 to 1 across the screen
 //
 // Every pass reads the picture before it smoothly (linear filtering: a pass may sample between texels
@@ -45,4 +47,5 @@ int Post_PassCount(const PostChain* chain);
 Shader* Post_GetPassShader(PostChain* chain, int pass);
 RenderTarget* Post_GetPassTarget(PostChain* chain, int pass);
 void Post_SetPassSmooth(PostChain* chain, int pass, bool smooth); // false: nearest texels of the picture before
+void Post_SetPassFeedback(PostChain* chain, int pass, bool feedback); // keeps what the pass draws for its next frame (vrel_Previous)
 void Post_SetFloat(PostChain* chain, const char* name, const char* uniform, float value); // on every pass named name

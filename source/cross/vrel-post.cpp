@@ -2,10 +2,17 @@
 // with its shader from the picture before it into a target of its own, the last onto the screen.
 #include "vrel/vrel-post.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
+#include <GL/gl.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vrel/vrel-draw.h"
@@ -24,6 +31,8 @@ struct PostPass {
     size_t inputOf;       // the pass whose picture read is this pass's vrel_Input
     DrawFilter filter;    // how it reads the picture before it
     bool centred;         // it reads the picture before it at its own pixels' centres only
+    RenderTarget* previous = nullptr; // with feedback: what it drew the frame before (target and previous take turns)
+    bool feedback = false;
 };
 
 struct PostChain {
@@ -73,6 +82,12 @@ void Post_SetPassSmooth(PostChain* chain, int pass, bool smooth)
 {
     PostPass* found = _Post_Pass(chain, pass);
     if (found != nullptr) found->filter = smooth ? DrawLinear : DrawNearest;
+}
+
+void Post_SetPassFeedback(PostChain* chain, int pass, bool feedback)
+{
+    PostPass* found = _Post_Pass(chain, pass);
+    if (found != nullptr) found->feedback = feedback;
 }
 
 void Post_SetFloat(PostChain* chain, const char* name, const char* uniform, float value)
@@ -153,6 +168,21 @@ static void _Post_Draw(const PostPass& pass, u32 source, float sourceScale, u32 
     Draw_FullScreenQuad();
 }
 
+// A pass's targets, made at its first use: its own, and with feedback the one it drew last frame
+// (cleared at first).
+static bool _Post_Targets(PostPass* pass)
+{
+    if (pass->target == nullptr) pass->target = Target_CreateFollowingWindow(pass->scale, false);
+    if (pass->feedback && pass->previous == nullptr && pass->target != nullptr) {
+        pass->previous = Target_CreateFollowingWindow(pass->scale, false);
+        if (pass->previous == nullptr) return false;
+        Target_Begin(pass->previous);
+        Draw_Clear(GL_COLOR_BUFFER_BIT);
+        Target_End();
+    }
+    return pass->target != nullptr;
+}
+
 void Post_End(PostChain* chain)
 {
     if (!chain->open) return;
@@ -172,17 +202,20 @@ void Post_End(PostChain* chain)
         PostPass& pass = chain->passes[i];
         read[i] = source;
         u32 input = read[pass.inputOf < i ? pass.inputOf : i];
-        if (i + 1 == count) { // the last pass onto what was drawn into before
+        bool last = i + 1 == count;
+        if (last && !pass.feedback) { // the last pass onto what was drawn into before
             _Post_Draw(pass, source, sourceScale, input, scene);
             break;
         }
-        if (pass.target == nullptr) pass.target = Target_CreateFollowingWindow(pass.scale, false);
-        if (pass.target == nullptr) continue;
+        if (!_Post_Targets(&pass)) continue;
+        if (pass.feedback && pass.shader != nullptr) Shader_SetTexture(pass.shader, "vrel_Previous", pass.previous->image->textureName);
         Target_Begin(pass.target);
         _Post_Draw(pass, source, sourceScale, input, scene);
         Target_End();
         source = pass.target->image->textureName;
         sourceScale = pass.scale;
+        if (pass.feedback) std::swap(pass.target, pass.previous); // what it drew is the next frame's previous
+        if (last) _Post_Draw({nullptr, 1.0f, nullptr, 0, DrawLinear, true}, source, sourceScale, source, scene); // kept, and shown
     }
     if (count == 0) _Post_Draw({nullptr, 1.0f, nullptr, 0, DrawLinear, true}, scene, 1.0f, scene, scene); // the frame as it is
     Draw_UseShader(saved.shader);

@@ -1,7 +1,7 @@
 // What a show gets from the drawing layer, drawn and read back: a uniform changed between two draws,
 // passes that read smoothly, eye space and matrices for lighting, uniform types checked (ints and
 // arrays among them), pictures and text that fade, pictures as large as the GL takes, shader
-// includes, a camera, meshes on the GPU. Built for the
+// includes, a camera, meshes on the GPU, wrapping, a feedback pass. Built for the
 // PC and for the browser, so that a test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
 // the program ends with the number that failed.
 #ifdef __EMSCRIPTEN__
@@ -452,6 +452,30 @@ static void PicturesWrap()
     Check(ok, "pictures clamp, repeat and mirror past their edges", said);
 }
 
+// A pass with feedback that halves the picture into what it drew the frame before: over white it
+// reads half, three quarters, seven eighths, frame after frame.
+static void FeedbackAccumulates()
+{
+    PostChain* chain = Post_Create(false);
+    Shader* trail = Build("trail", "in vec2 texCoord;\nuniform sampler2D vrel_Texture;\nuniform sampler2D vrel_Previous;\n"
+                                   "out vec4 fragmentColour;\nvoid main() { fragmentColour = 0.5 * texture(vrel_Texture, texCoord)"
+                                   " + 0.5 * texture(vrel_Previous, texCoord); }\n");
+    Post_AddPass(chain, trail, 1.0f);
+    Post_SetPassFeedback(chain, 0, true);
+    std::string said;
+    std::vector<int> levels;
+    for (int frame = 0; frame < 3; ++frame) {
+        View(16, 16);
+        Post_Begin(chain);
+        Draw_Color3f(1, 1, 1);
+        Rectangle(0, 0, 16, 16);
+        Post_End(chain);
+        levels.push_back(Read(8, 8).r);
+        said += std::to_string(levels.back()) + " ";
+    }
+    Check(Near(levels[0], 128, 4) && Near(levels[1], 191, 4) && Near(levels[2], 223, 4), "a feedback pass accumulates over frames", said);
+}
+
 static void init() {}
 static void draw() {}
 
@@ -469,6 +493,7 @@ static void update()
     CameraAndItsTracks();
     MeshesOnTheGPU();
     PicturesWrap();
+    FeedbackAccumulates();
     printf("%d failed\n", failures);
     fflush(stdout);
     vrel_DoProgramExitWithStatus(failures);
