@@ -523,12 +523,16 @@ TEST(EditorSaves, AWriterSavingMeanwhileLosesNothing)
             std::string now = ReadFile(on.table);
             size_t end = now.find('\n');
             if (now.compare(0, 8, "# count ") != 0 || end == std::string::npos) continue;
-            if (atoi(now.c_str() + 8) != count - 1) ++lost; // the editor saved over the writer's last save
+            bool behind = atoi(now.c_str() + 8) != count - 1;
             std::string next = "# count " + std::to_string(count) + now.substr(end);
             if (vrel_SaveFileOver(on.table.c_str(), next.data(), next.size(), now.data(), now.size()) != 0) {
                 --count;
                 continue;
             }
+            // The text read stayed the file's: the editor had saved over the writer's last save. (A
+            // text read in the instant an editor's refused save is exchanged in and back is no loss:
+            // the writer's save over it is then refused in turn.)
+            if (behind) ++lost;
             written = count;
             usleep(5000 + random() % 20000);
         }
