@@ -23,6 +23,7 @@ RenderTarget* Target_CreateFollowingWindow(float scale, bool withDepth); // rema
 
 void Target_Begin(RenderTarget* target); // draw into it (cleared by the caller as wanted); nests
 void Target_End();                       // back to what was drawn into before Target_Begin
+void Target_CopyToViewport(RenderTarget* target); // its picture copied (not drawn) onto the viewport of what is drawn into now
 void Target_SetSmooth(RenderTarget* target, bool smooth); // linear filtering (the default), or nearest texels: cheaper where the picture is read at its own size
 int Target_GetWidth(const RenderTarget* target);
 int Target_GetHeight(const RenderTarget* target);

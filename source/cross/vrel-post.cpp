@@ -214,8 +214,8 @@ void Post_End(PostChain* chain)
         Target_End();
         source = pass.target->image->textureName;
         sourceScale = pass.scale;
+        if (last) Target_CopyToViewport(pass.target); // kept for the next frame, and shown
         if (pass.feedback) std::swap(pass.target, pass.previous); // what it drew is the next frame's previous
-        if (last) _Post_Draw({nullptr, 1.0f, nullptr, 0, DrawLinear, true}, source, sourceScale, source, scene); // kept, and shown
     }
     if (count == 0) _Post_Draw({nullptr, 1.0f, nullptr, 0, DrawLinear, true}, scene, 1.0f, scene, scene); // the frame as it is
     Draw_UseShader(saved.shader);

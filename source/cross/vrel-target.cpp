@@ -130,6 +130,21 @@ void Target_End()
     Draw_SetViewport(before.viewport[0], before.viewport[1], before.viewport[2], before.viewport[3]);
 }
 
+void Target_CopyToViewport(RenderTarget* target)
+{
+    Draw_Flush();
+    int viewport[4];
+    Draw_GetViewport(viewport);
+    GLint drawing = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawing));
+    bool sameSize = viewport[2] == target->image->width && viewport[3] == target->image->height;
+    glBlitFramebuffer(0, 0, target->image->width, target->image->height, viewport[0], viewport[1], viewport[0] + viewport[2],
+                      viewport[1] + viewport[3], GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawing));
+}
+
 void Target_SetSmooth(RenderTarget* target, bool smooth)
 {
     Draw_Flush();
