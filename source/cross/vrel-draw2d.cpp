@@ -63,3 +63,22 @@ void DrawText(s16 x, s16 y, const char* text, u32 colour)
     Font* font = Font_GetDebugFont();
     Font_Print(font, colour, static_cast<float>(x), static_cast<float>(y), static_cast<float>(font->characterHeight), text);
 }
+
+void DrawBlendedRectangle(float x0, float y0, float x1, float y1, float red, float green, float blue, float alpha)
+{
+    DrawState was = Draw_GetState();
+    float colour[4];
+    Draw_GetColour(colour);
+    Draw_SetBlend(true);
+    Draw_SetBlendFunc(0x0302, 0x0303); // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
+    Draw_Color4f(red, green, blue, alpha);
+    Draw_Begin(DrawQuads);
+    Draw_Vertex2f(x0, y0);
+    Draw_Vertex2f(x1, y0);
+    Draw_Vertex2f(x1, y1);
+    Draw_Vertex2f(x0, y1);
+    Draw_End();
+    Draw_SetBlend(was.blend);
+    Draw_SetBlendFunc(was.blendSource, was.blendDestination);
+    Draw_Color4f(colour[0], colour[1], colour[2], colour[3]);
+}

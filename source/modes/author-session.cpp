@@ -17,6 +17,7 @@
 #include "sync/device.h"
 #include "sync/vrel-syncplayer.h"
 #include "run-modes.h"
+#include "vrel/vrel-draw2d.h"
 #include "vrel/vrel-file.h"
 #include "vrel/vrel-gui.h"
 #include "vrel/vrel-opengl.h"
@@ -366,15 +367,7 @@ static void _Author_Backdrop(int rows)
     float bottom = OVERLAY_TOP - rows * OVERLAY_ROW - 2;
     Draw_SetDepthTest(false);
     Draw_BindTexture(0);
-    vrel_glSetTransparency(true);
-    Draw_Color4f(0.0f, 0.0f, 0.0f, 0.6f);
-    Draw_Begin(DrawQuads);
-    Draw_Vertex2f(OVERLAY_LEFT - 2, OVERLAY_TOP + 2);
-    Draw_Vertex2f(OVERLAY_RIGHT, OVERLAY_TOP + 2);
-    Draw_Vertex2f(OVERLAY_RIGHT, bottom);
-    Draw_Vertex2f(OVERLAY_LEFT - 2, bottom);
-    Draw_End();
-    vrel_glSetTransparency(false);
+    DrawBlendedRectangle(OVERLAY_LEFT - 2, bottom, OVERLAY_RIGHT, OVERLAY_TOP + 2, 0.0f, 0.0f, 0.0f, 0.6f);
 }
 
 static int _Author_HeaderRows(const AuthorSession& session) { return session.looping ? 2 : 1; }

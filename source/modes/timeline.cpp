@@ -108,18 +108,7 @@ static void _Timeline_ValueRange(Timeline* timeline, const TrackText& track)
     }
 }
 
-static void _Timeline_Backdrop()
-{
-    vrel_glSetTransparency(true);
-    Draw_Color4f(0.0f, 0.0f, 0.0f, 0.72f);
-    Draw_Begin(DrawQuads);
-    Draw_Vertex2f(0, 0);
-    Draw_Vertex2f(SCREEN_WIDTH, 0);
-    Draw_Vertex2f(SCREEN_WIDTH, TIMELINE_HEIGHT);
-    Draw_Vertex2f(0, TIMELINE_HEIGHT);
-    Draw_End();
-    vrel_glSetTransparency(false);
-}
+static void _Timeline_Backdrop() { DrawBlendedRectangle(0, 0, SCREEN_WIDTH, TIMELINE_HEIGHT, 0.0f, 0.0f, 0.0f, 0.72f); }
 
 // One column per unit: the loudest bin under it, mirrored about the strip's middle.
 static void _Timeline_Waveform(const Timeline& timeline, double currentRow)

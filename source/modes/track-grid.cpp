@@ -85,15 +85,7 @@ std::string TrackGrid_CellText(float value, int columns)
 static void _Grid_Translucent(float x0, float y0, float x1, float y1, const Color4f& colour)
 {
     Draw_BindTexture(0);
-    vrel_glSetTransparency(true);
-    Draw_Color4f(colour.red, colour.green, colour.blue, colour.alpha);
-    Draw_Begin(DrawQuads);
-    Draw_Vertex2f(x0, y0);
-    Draw_Vertex2f(x1, y0);
-    Draw_Vertex2f(x1, y1);
-    Draw_Vertex2f(x0, y1);
-    Draw_End();
-    vrel_glSetTransparency(false);
+    DrawBlendedRectangle(x0, y0, x1, y1, colour.red, colour.green, colour.blue, colour.alpha);
 }
 
 static u32 _Grid_Dim(u32 colour)
