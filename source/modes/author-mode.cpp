@@ -730,6 +730,7 @@ static void _Author_Draw()
 {
     author.show.draw();
     vrel_InitOrthoProjection();
+    Draw_Color4f(1, 1, 1, 1); // the show's last colour must not fade the author's text
     Timeline_Draw(&author.timeline, AuthorSession_FindTrack(author.session, author.editor.selected),
                   AuthorSession_FindTrack(author.session, "scene"), SyncPlayer_GetRow(), SyncPlayer_GetTiming(), author.editor.keyRows);
     if (author.boxing)
