@@ -26,8 +26,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small demo framework: OpenGL, OpenAL and music-synced tracks")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "vrel is a small framework for real-time audiovisual shows: a GLUT
-runtime with a 16 ms tick, fixed-function OpenGL drawing, Ogg and WAV
-music on OpenAL, PNG images, bitmap fonts, meshes and scenes with FBX
+runtime with a 16 ms tick, an OpenGL 3.3 drawing layer with shaders
+and post passes, Ogg and WAV music on OpenAL, PNG images, bitmap and
+TrueType fonts, meshes on the GPU and scenes with FBX
 import, a debug menu, and sync tracks driven by the music's playback
 position. Every show built on it can be authored live against its
 track table and captured frame by frame to video. This package holds
@@ -38,7 +39,7 @@ show and the examples' sources.")
 # The -dev packages the CMake package and vrel.pc find again; synctool's shared libraries are added
 # by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libgl-dev, freeglut3-dev, libx11-dev, libopenal-dev, libvorbis-dev, libogg-dev, libsndfile1-dev, libpng-dev, zlib1g-dev, libassimp-dev, pkg-config")
+    "libgl-dev, freeglut3-dev, libx11-dev, libopenal-dev, libvorbis-dev, libogg-dev, libsndfile1-dev, libpng-dev, zlib1g-dev, libassimp-dev, libfreetype-dev, pkg-config")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg") # every show's --capture runs it to make the video
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "emscripten") # what builds a show's web page

@@ -12,7 +12,7 @@ execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-decoders OUTPUT_VARIABLE
 if(decoders_failed)
   message(FATAL_ERROR "the browser's decoders could not be built (scripts/web-decoders)")
 endif()
-set(VREL_DECODER_LIBRARIES png z vorbisfile vorbis ogg sndfile)
+set(VREL_DECODER_LIBRARIES png z vorbisfile vorbis ogg sndfile freetype)
 
 file(GLOB VREL_CROSS_SOURCES ${CMAKE_SOURCE_DIR}/source/cross/*.cpp)
 list(REMOVE_ITEM VREL_CROSS_SOURCES ${CMAKE_SOURCE_DIR}/source/cross/vrel-fbx.cpp) # assimp is not built for the browser
@@ -26,7 +26,8 @@ add_library(vrel STATIC
   source/pc/pc-png.cpp
   source/web/web-run.cpp source/web/web-music.cpp source/web/web-fbx.cpp source/web/web-random.cpp)
 # freeglut's header as emscripten's GLUT has it; the decoders' headers are the browser build's own.
-target_include_directories(vrel BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/source/web/include ${VREL_DECODERS}/include)
+target_include_directories(vrel BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/source/web/include ${VREL_DECODERS}/include
+                           ${VREL_DECODERS}/include/freetype2)
 target_include_directories(vrel PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include> $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
                            PRIVATE ${CMAKE_SOURCE_DIR}/source)
 target_compile_definitions(vrel PUBLIC SYNC_PLAYER GL_SILENCE_DEPRECATION)
@@ -81,7 +82,7 @@ if(VREL_BUILD_TESTS)
   # The drawing layer's checks, as a page that reports them and ends with the number that failed.
   add_executable(layer-check tests/programs/layer-check.cpp)
   target_link_libraries(layer-check PRIVATE vrel)
-  vrel_add_web_show(layer-check "layer check")
+  vrel_add_web_show(layer-check "layer check" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@fonts/DejaVuSans.ttf)
 endif()
 
 # The install: the framework and its decoders, with what find_package(vrel) needs under emscripten.

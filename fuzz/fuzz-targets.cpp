@@ -17,6 +17,7 @@
 #include "vrel/vrel-music.h"
 #include "vrel/vrel-png.h"
 #include "vrel/vrel-sound.h"
+#include "vrel/vrel-truetype.h"
 
 // ---------------------------------------------------------------------------------------------
 // Inputs as files, for loaders that take a path (in memory-backed /dev/shm when there is one)
@@ -188,9 +189,21 @@ static int _Fuzz_TrackPath(const uint8_t* data, size_t size)
 
 // ---------------------------------------------------------------------------------------------
 
+// A font's glyphs for a text of many scripts, rasterised and laid out (no GL: the atlas is the
+// first print's).
+static int _Fuzz_TrueType(const uint8_t* data, size_t size)
+{
+    TrueTypeFont* font = TrueType_Load(_Fuzz_WriteFile(data, size, ".ttf").c_str(), 24);
+    volatile float sink = TrueType_TextWidth(font, 1.0f, "AVAWTo fi ffl\nGr\xC3\xBC\xC3\x9F\xC3\xA9 \xCE\xA9\xD0\x96 \xE2\x82\xAC\xEF\xBF\xBD");
+    (void)sink;
+    TrueType_Delete(font);
+    return 0;
+}
+
 const FuzzTarget fuzzTargets[] = {
     {"track_file", _Fuzz_TrackFile}, {"track_table", _Fuzz_TrackTable}, {"png", _Fuzz_PNG}, {"ogg", _Fuzz_Ogg},
     {"sound", _Fuzz_Sound},          {"fbx", _Fuzz_FBX},                {"track_path", _Fuzz_TrackPath},
+    {"truetype", _Fuzz_TrueType},
 };
 const int fuzzTargetCount = sizeof(fuzzTargets) / sizeof(fuzzTargets[0]);
 

@@ -1,4 +1,5 @@
-// Bitmap fonts: loading, the debug font's pictures and slots, printing layout, icons and DrawText.
+// Bitmap fonts: loading, the debug font's pictures and slots, printing layout, icons and DrawText;
+// TrueType text; fontgen's grid fonts.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "vrel/vrel-draw2d.h"
 #include "vrel/vrel-font.h"
 #include "vrel/vrel-log.h"
+#include "vrel/vrel-truetype.h"
 
 class FontTest : public GLFixture {
 protected:
@@ -244,4 +246,116 @@ TEST_F(FontTest, IgnoredNullImageAssertionGivesAFontThatDrawsNothing)
     Font_Print(font, 0xFFFFFFFF, 10, 100, 8, "ABC");
     Font_Icon(font, 0xFFFFFFFF, 10, 100, 8, vrx::Centered, vrx::Centered, vrx::IconHeart);
     EXPECT_EQ(LitAnywhere(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TrueType text
+
+static const char* const DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+TEST_F(FontTest, TrueTypeTextIsUtf8AndKerned)
+{
+    TrueTypeFont* font = TrueType_Load(DEJAVU_SANS, 64);
+    ASSERT_TRUE(TrueType_IsLoaded(font));
+    auto width = [&](const char* text) { return TrueType_TextWidth(font, 64, text); };
+    EXPECT_LT(width("AV"), width("A") + width("V")); // the pair is kerned
+    EXPECT_FLOAT_EQ(width("AB"), width("A") + width("B"));
+    EXPECT_FLOAT_EQ(width("AB\nA"), width("AB"));     // the widest line
+    const char* const sameAs[][2] = {
+        {"\xC3\xA9", "\xC3\xA9"},                     // é is one glyph ...
+        {"\xC3", "\xEF\xBF\xBD"},                       // ... a lead byte alone is U+FFFD
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // an overlong '/' two
+        {"\xED\xA0\x80", "\xEF\xBF\xBD"},               // a surrogate one
+        {"\xF8\x88\x80\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // no 5-byte forms
+    };
+    for (const auto& pair : sameAs) EXPECT_FLOAT_EQ(width(pair[0]), width(pair[1])) << pair[0];
+    EXPECT_LT(width("\xC3\xA9"), 1.5f * width("e"));
+    TrueType_Delete(font);
+}
+
+// At 256 pixels a few dozen glyphs fill the atlas: it starts afresh, and what is printed after still
+// has its shapes; one text larger than the atlas draws what fits.
+TEST_F(FontTest, TrueTypeAtlasStartsAfreshWhenFull)
+{
+    TrueTypeFont* font = TrueType_Load(DEJAVU_SANS, 256);
+    Draw_Color4f(1, 1, 1, 1);
+    TrueType_Print(font, 0xFFFFFFFF, 0, 480, 8, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    TrueType_Print(font, 0xFFFFFFFF, 0, 460, 8, "abcdefghijklmnopqrstuvwxyz0123456789");
+    TrueType_Print(font, 0xFFFFFFFF, 0, 440, 8, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    SetUp();
+    TrueType_Print(font, 0xFFFFFFFF, 100, 300, 200, "H");
+    Draw_Flush();
+    EXPECT_GT(Lit(122, 130, 138, 250), 1500); // the left stem, from the baseline (y 114) to the cap height
+    EXPECT_EQ(Lit(150, 210, 205, 250), 0);    // between the stems, above the bar
+    EXPECT_GT(Lit(150, 180, 205, 205), 500);  // the bar
+    TrueType_Delete(font);
+}
+
+// Fonts that are missing, empty, not fonts, cut short or damaged: each told, none crashes, and one
+// that cannot be read prints with the debug font.
+TEST_F(FontTest, BadFontFilesPrintWithTheDebugFont)
+{
+    std::string good = ReadFile(DEJAVU_SANS), dir = ScratchDir();
+    ASSERT_GT(good.size(), 100000u);
+    std::string damaged = good;
+    for (size_t at = 400; at < damaged.size(); at += 997) damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    } cases[] = {
+        {"empty.ttf", "", false},
+        {"text.ttf", "this is not a font\n", false},
+        {"header.ttf", std::string("\x00\x01\x00\x00\x00\x10\x01\x00\x00\x04\x00\x10", 12), false},
+        {"cut-early.ttf", good.substr(0, 1000), false},
+        {"cut-half.ttf", good.substr(0, good.size() / 2), true},
+        {"damaged.ttf", damaged, true},
+    };
+    for (const auto& font : cases) {
+        SCOPED_TRACE(font.name);
+        std::string path = dir + "/" + font.name;
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(font.bytes.data(), 1, font.bytes.size(), file);
+        fclose(file);
+        SetUp();
+        TrueTypeFont* loaded = TrueType_Load(path.c_str(), 32);
+        TrueType_Print(loaded, 0xFFFFFFFF, 10, 100, 16, "Hello, world \xE2\x82\xAC");
+        Draw_Flush();
+        if (!font.readable) {
+            EXPECT_FALSE(TrueType_IsLoaded(loaded));
+            EXPECT_GT(Lit(10, 84, 200, 100), 50); // the debug font's letters
+        }
+        EXPECT_GE(TrueType_TextWidth(loaded, 16, "Hello"), 0.0f);
+        TrueType_Delete(loaded);
+    }
+    TrueTypeFont* missing = TrueType_Load((dir + "/nowhere.ttf").c_str(), 32);
+    EXPECT_FALSE(TrueType_IsLoaded(missing));
+    TrueType_Delete(missing);
+}
+
+// fontgen --grid: a TrueType font as a grid font the bitmap printer loads with the call it prints.
+TEST_F(FontTest, FontgenMakesAGridFontFromATrueTypeFont)
+{
+    std::string dir = ScratchDir(), grid = dir + "/grid.png";
+    ProcessResult made = RunProcess({FONTGEN, "--grid", DEJAVU_SANS, "16", grid});
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    int cellWidth = 0, cellHeight = 0;
+    ASSERT_EQ(sscanf(made.out.c_str() + made.out.find("cells of"), "cells of %d x %d", &cellWidth, &cellHeight), 2) << made.out;
+    EXPECT_NE(made.out.find("Font_LoadPadded("), std::string::npos);
+    Image* image = Image_LoadFile(grid.c_str(), vrx::Nearest);
+    EXPECT_EQ(image->width, 16 * cellWidth);
+    Font* font = Font_LoadPadded(image, static_cast<s16>(cellWidth), static_cast<s16>(cellHeight), ' ', 16);
+    Font_Print(font, 0xFFFFFFFF, 10, 100, 40, "H ");
+    Draw_Flush();
+    float characterWidth = 40.0f * cellWidth / cellHeight;
+    EXPECT_GT(Lit(10, 60, 10 + static_cast<int>(characterWidth), 100), 100);
+    EXPECT_EQ(Lit(11 + static_cast<int>(characterWidth), 60, 10 + static_cast<int>(2 * characterWidth), 100), 0);
+
+    std::string notAFont = dir + "/not-a-font.ttf";
+    ASSERT_TRUE(RunShell("echo nothing > " + notAFont));
+    ProcessResult refused = RunProcess({FONTGEN, "--grid", notAFont, "16", dir + "/refused.png"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.err.find(notAFont), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadFile(dir + "/refused.png"), "");
 }

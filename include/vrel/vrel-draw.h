@@ -102,14 +102,15 @@ void Draw_GetColour(float out[4]); // the current colour
 
 // Pictures, sprites and text fade with the current colour's alpha: Draw_BeginFaded makes the colour
 // red green blue with alpha times the current colour's alpha, blending (source alpha, one minus source
-// alpha) on when it is off and that alpha is below 1; Draw_EndFaded puts the colour and blending back.
+// alpha) on when it is off and that alpha is below 1 (or always, for texels of their own alpha such as
+// anti-aliased glyphs); Draw_EndFaded puts the colour and blending back.
 struct DrawFaded {
     float colour[4];   // the current colour before
     float alpha;       // the alpha drawn with
     bool blendTurnedOn;
     unsigned blendSource, blendDestination;
 };
-DrawFaded Draw_BeginFaded(float red, float green, float blue, float alpha);
+DrawFaded Draw_BeginFaded(float red, float green, float blue, float alpha, bool translucentTexels = false);
 void Draw_EndFaded(const DrawFaded& faded);
 void Draw_BindTexture(u32 texture);                 // a GL texture name; 0 draws untextured
 void Draw_SetBlend(bool enabled);                   // source alpha, one minus source alpha unless set below
@@ -135,6 +136,7 @@ void Draw_Clear(unsigned mask); // glClear's mask, after what is batched, within
 // first; format GL_RGB or GL_RGBA; filter a GL filter (a mipmap one makes the mipmaps).
 u32 Draw_CreateTexture(int width, int height, unsigned format, const void* texels, unsigned filter);
 void Draw_DeleteTexture(u32 texture);              // what is batched with it is drawn first
+void Draw_UpdateTexture(u32 texture, int x, int y, int width, int height, unsigned format, const void* texels); // a part of it replaced
 int Draw_MaxTextureSize();                          // the GL's largest texture side in texels
 void Draw_SetTextureSampling(u32 texture, unsigned wrap, unsigned minFilter, unsigned magFilter); // GL wrap and filters (a mipmap one makes the mipmaps)
 void Draw_ReadPixels(int x, int y, int width, int height, unsigned format, void* out); // of what is drawn into now, after the batch

@@ -902,6 +902,17 @@ void Draw_SetTextureSampling(u32 texture, unsigned wrap, unsigned minFilter, uns
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+void Draw_UpdateTexture(u32 texture, int x, int y, int width, int height, unsigned format, const void* texels)
+{
+    Draw_Flush(); // what is batched with the texture is drawn with its texels as they were
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, format, GL_UNSIGNED_BYTE, texels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    _Draw_Restate();
+}
+
 int Draw_MaxTextureSize()
 {
     GLint size = 0;
@@ -1021,12 +1032,12 @@ void Draw_Color4f(float r, float g, float b, float a)
 void Draw_Color3f(float r, float g, float b) { Draw_Color4f(r, g, b, 1.0f); }
 void Draw_GetColour(float out[4]) { memcpy(out, layer.current.vertex.colour, sizeof(float) * 4); }
 
-DrawFaded Draw_BeginFaded(float red, float green, float blue, float alpha)
+DrawFaded Draw_BeginFaded(float red, float green, float blue, float alpha, bool translucentTexels)
 {
     DrawFaded faded;
     Draw_GetColour(faded.colour);
     faded.alpha = alpha * faded.colour[3];
-    faded.blendTurnedOn = faded.alpha < 1.0f && !layer.state.blend;
+    faded.blendTurnedOn = (faded.alpha < 1.0f || translucentTexels) && !layer.state.blend;
     faded.blendSource = layer.state.blendSource;
     faded.blendDestination = layer.state.blendDestination;
     if (faded.blendTurnedOn) {

@@ -1,7 +1,7 @@
 // What a show gets from the drawing layer, drawn and read back: a uniform changed between two draws,
 // passes that read smoothly, eye space and matrices for lighting, uniform types checked (ints and
 // arrays among them), pictures and text that fade, pictures as large as the GL takes, shader
-// includes, a camera, meshes on the GPU, wrapping, a feedback pass. Built for the
+// includes, a camera, meshes on the GPU, wrapping, a feedback pass, TrueType text. Built for the
 // PC and for the browser, so that a test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
 // the program ends with the number that failed.
 #ifdef __EMSCRIPTEN__
@@ -28,6 +28,7 @@
 #include "vrel/vrel-run.h"
 #include "vrel/vrel-shader.h"
 #include "vrel/vrel-system.h"
+#include "vrel/vrel-truetype.h"
 
 static int failures = 0;
 
@@ -476,6 +477,55 @@ static void FeedbackAccumulates()
     Check(Near(levels[0], 128, 4) && Near(levels[1], 191, 4) && Near(levels[2], 223, 4), "a feedback pass accumulates over frames", said);
 }
 
+#ifdef __EMSCRIPTEN__
+static const char* const TRUETYPE_FONT = "fonts/DejaVuSans.ttf"; // packed with the page
+#else
+static const char* const TRUETYPE_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+#endif
+
+// Columns of a drawn row that are lit, as runs: "3-7 20-24" for two strokes.
+static std::string LitRuns(int x0, int x1, int y)
+{
+    std::vector<Rgb> row = ReadRow(x0, x1, y);
+    std::string runs;
+    for (int x = 0; x < x1 - x0; ++x) {
+        bool lit = row[x].r > 128, litBefore = x > 0 && row[x - 1].r > 128, litAfter = x + 1 < x1 - x0 && row[x + 1].r > 128;
+        if (lit && !litBefore) runs += (runs.empty() ? "" : " ") + std::to_string(x);
+        if (lit && !litAfter) runs += "-" + std::to_string(x);
+    }
+    return runs;
+}
+
+static int RunCount(const std::string& runs) { return runs.empty() ? 0 : 1 + static_cast<int>(std::count(runs.begin(), runs.end(), ' ')); }
+
+// "HT" at 48 pixels: the H's two stems above and below its bar, which crosses whole; the T's bar, then
+// its one stem. A thousand glyphs are one draw call; a damaged font prints with the debug font.
+static void TrueTypeText()
+{
+    TrueTypeFont* font = TrueType_Load(TRUETYPE_FONT, 48);
+    View(128, 64);
+    Draw_Color4f(1, 1, 1, 1);
+    TrueType_Print(font, 0xFFFFFFFF, 4, 56, 48, "HT");
+    float width = TrueType_TextWidth(font, 48, "HT");
+    std::string hTop = LitRuns(0, 36, 40), hBar = LitRuns(0, 36, 29), hLow = LitRuns(0, 36, 16), tTop = LitRuns(36, 128, 45),
+                tLow = LitRuns(36, 128, 16);
+    std::string thousand(1000, 'x');
+    int before = Draw_CallsThisFrame();
+    TrueType_Print(font, 0xFFFFFFFF, 0, 0, 1, thousand.c_str());
+    Draw_Flush();
+    int calls = Draw_CallsThisFrame() - before;
+    WriteText("/tmp/layer-check-damaged.ttf", "\x00\x01\x00\x00 not a font at all");
+    TrueTypeFont* damaged = TrueType_Load("/tmp/layer-check-damaged.ttf", 16);
+    View(64, 16);
+    TrueType_Print(damaged, 0xFFFFFFFF, 0, 12, 8, "#");
+    int fallback = Brightest(0, 0, 16, 16);
+    Check(TrueType_IsLoaded(font) && RunCount(hTop) == 2 && RunCount(hBar) == 1 && RunCount(hLow) == 2 && RunCount(tTop) == 1 &&
+              RunCount(tLow) == 1 && width > 48 && width < 96 && calls == 1 && !TrueType_IsLoaded(damaged) && fallback > 200,
+          "TrueType text has its glyphs' shapes in one draw call; a damaged font prints with the debug font",
+          "H " + hTop + " / " + hBar + " / " + hLow + ", T " + tTop + " / " + tLow + ", width " + std::to_string(width) + ", " +
+              std::to_string(calls) + " calls, fallback " + std::to_string(fallback));
+}
+
 static void init() {}
 static void draw() {}
 
@@ -494,6 +544,7 @@ static void update()
     MeshesOnTheGPU();
     PicturesWrap();
     FeedbackAccumulates();
+    TrueTypeText();
     printf("%d failed\n", failures);
     fflush(stdout);
     vrel_DoProgramExitWithStatus(failures);
