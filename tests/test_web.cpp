@@ -191,8 +191,9 @@ TEST_F(WebShow, FullScreenKeepsTheGateAndKeysAndTapsDoWhatAVisitorExpects)
     EXPECT_NE(escaped.find(" 1\",\"notices\""), std::string::npos) << "still playing\n" << escaped;
 }
 
-// The drawing layer's checks (uniforms as batch state, smooth passes, eye space and matrices, uniform
-// types) pass in Chromium's WebGL 2 as on the PC; a uniform of the wrong type is said once.
+// The drawing layer's checks (tests/programs/layer-check.cpp: from uniforms as batch state to TrueType
+// text and float, depth, multi-picture and multisampled targets) pass in Chromium's WebGL 2 as on the
+// PC; a uniform of the wrong type is said once.
 TEST_F(WebShow, TheLayersChecksPassInTheBrowser)
 {
     std::string report = Visit({address + "/layer-check.html"}, 0, "VREL_STEPS='shown: wait:1000'");

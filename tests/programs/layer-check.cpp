@@ -1,7 +1,8 @@
 // What a show gets from the drawing layer, drawn and read back: a uniform changed between two draws,
 // passes that read smoothly, eye space and matrices for lighting, uniform types checked (ints and
 // arrays among them), pictures and text that fade, pictures as large as the GL takes, shader
-// includes, a camera, meshes on the GPU, wrapping, a feedback pass, TrueType text. Built for the
+// includes, a camera, meshes on the GPU, wrapping, a feedback pass, TrueType text, targets of floats,
+// depth pictures, several pictures and samples. Built for the
 // PC and for the browser, so that a test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
 // the program ends with the number that failed.
 #ifdef __EMSCRIPTEN__
@@ -28,6 +29,7 @@
 #include "vrel/vrel-run.h"
 #include "vrel/vrel-shader.h"
 #include "vrel/vrel-system.h"
+#include "vrel/vrel-target.h"
 #include "vrel/vrel-truetype.h"
 
 static int failures = 0;
@@ -308,6 +310,92 @@ static void ShaderIncludes()
           Said(yellow) + said + (watched ? "" : " | the included file is not among the shader's files"));
 }
 
+// The picture of a texture over a rectangle, through a shader (null: the layer's own).
+static void ShowTexture(u32 texture, Shader* shader, float x0, float y0, float x1, float y1)
+{
+    Draw_UseShader(shader);
+    Draw_BindTexture(texture);
+    Draw_Begin(DrawQuads);
+    Draw_TexCoord2f(0, 0), Draw_Vertex2f(x0, y0), Draw_TexCoord2f(1, 0), Draw_Vertex2f(x1, y0);
+    Draw_TexCoord2f(1, 1), Draw_Vertex2f(x1, y1), Draw_TexCoord2f(0, 1), Draw_Vertex2f(x0, y1);
+    Draw_End();
+    Draw_BindTexture(0);
+    Draw_UseShader(nullptr);
+}
+
+// Draws a quad of the shader into a new 16 x 16 target made with the options, at depth z.
+static RenderTarget* DrawnTarget(const TargetOptions& options, Shader* shader, float z)
+{
+    RenderTarget* target = Target_CreateWith(16, 16, options);
+    if (target == nullptr) return nullptr;
+    Target_Begin(target);
+    View(16, 16);
+    Draw_SetDepthTest(target->withDepth);
+    Draw_UseShader(shader);
+    Draw_Begin(DrawQuads);
+    Draw_Vertex3f(0, 0, z), Draw_Vertex3f(16, 0, z), Draw_Vertex3f(16, 16, z), Draw_Vertex3f(0, 16, z);
+    Draw_End();
+    Draw_UseShader(nullptr);
+    Draw_SetDepthTest(false);
+    Target_End();
+    return target;
+}
+
+// A half-float target keeps 2.5 (read back a quarter: 159); a depth picture holds the quad's depth
+// (z -50 in a view from -100 to 100: 0.75); two pictures written at once; and four samples a pixel
+// give a diagonal edge shades between black and white where one sample gives none.
+static void TargetsOfFloatsDepthPicturesAndSamples()
+{
+    Shader* bright = Build("bright", "out vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(2.5, 0.25, 0.0, 1.0); }\n");
+    Shader* quarter = Build("quarter", "in vec2 texCoord;\nuniform sampler2D vrel_Texture;\nout vec4 fragmentColour;\n"
+                                       "void main() { fragmentColour = vec4(texture(vrel_Texture, texCoord).rgb / 4.0, 1.0); }\n");
+    Shader* two = Build("two", "layout(location = 0) out vec4 first;\nlayout(location = 1) out vec4 second;\n"
+                               "void main() { first = vec4(1.0, 0.0, 0.0, 1.0); second = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+    TargetOptions halfFloat, depthPicture, twoPictures;
+    halfFloat.format = TargetRGBA16F;
+    depthPicture.depthTexture = true;
+    twoPictures.colourCount = 2;
+    RenderTarget* floats = DrawnTarget(halfFloat, bright, 0);
+    RenderTarget* depth = DrawnTarget(depthPicture, bright, -50);
+    RenderTarget* pictures = DrawnTarget(twoPictures, two, 0);
+    if (floats == nullptr || depth == nullptr || pictures == nullptr) {
+        Check(false, "targets of floats, depth pictures and several pictures", "a target was refused");
+        return;
+    }
+    View(64, 16);
+    ShowTexture(floats->image->textureName, quarter, 0, 0, 16, 16);
+    ShowTexture(Target_GetDepth(depth)->textureName, nullptr, 16, 0, 32, 16);
+    ShowTexture(Target_GetColour(pictures, 1)->textureName, nullptr, 32, 0, 48, 16);
+    ShowTexture(Target_GetColour(pictures, 0)->textureName, nullptr, 48, 0, 64, 16);
+    Rgb kept = Read(8, 8), depthRead = Read(24, 8), second = Read(40, 8), first = Read(56, 8);
+
+    std::string shades;
+    for (int samples : {0, 4}) {
+        TargetOptions options;
+        options.samples = samples;
+        RenderTarget* target = Target_CreateWith(32, 32, options);
+        Target_Begin(target);
+        View(32, 32);
+        Draw_Color3f(1, 1, 1);
+        Draw_Begin(DrawTriangles);
+        Draw_Vertex2f(0, 0), Draw_Vertex2f(32, 0), Draw_Vertex2f(0, 29);
+        Draw_End();
+        Target_End();
+        View(32, 32);
+        Target_SetSmooth(target, false);
+        ShowTexture(target->image->textureName, nullptr, 0, 0, 32, 32);
+        int between = 0;
+        for (int y = 0; y < 32; ++y)
+            for (const Rgb& p : ReadRow(0, 32, y)) between += p.r > 20 && p.r < 235;
+        shades += std::to_string(between) + " ";
+    }
+    int aliased = std::stoi(shades), smoothed = std::stoi(shades.substr(shades.find(' ') + 1));
+    Check(Near(kept.r, 159) && Near(kept.g, 16) && Near(depthRead.r, 191) && Near(second.g, 255) && Near(second.r, 0) &&
+              Near(first.r, 255) && aliased == 0 && smoothed >= 16,
+          "targets keep floats past 1, a readable depth, two pictures at once, and multisampled edges",
+          Said(kept) + " | depth " + Said(depthRead) + " | " + Said(second) + " " + Said(first) + " | shaded edge pixels " + shades);
+}
+
 // Keys for a camera's tracks: eye and target move from x 0 at row 0 to x 2.5 at row 10.
 static track_key cameraKeys[] = {{0, 0.0f, KEY_LINEAR}, {10, 2.5f, KEY_STEP}};
 static sync_track eyeTrack = {"cam:eyeX", cameraKeys, 2}, targetTrack = {"cam:targetX", cameraKeys, 2};
@@ -545,6 +633,7 @@ static void update()
     PicturesWrap();
     FeedbackAccumulates();
     TrueTypeText();
+    TargetsOfFloatsDepthPicturesAndSamples();
     printf("%d failed\n", failures);
     fflush(stdout);
     vrel_DoProgramExitWithStatus(failures);
