@@ -31,6 +31,7 @@ enum DrawPrimitive { DrawPoints, DrawLines, DrawLineStrip, DrawLineLoop, DrawTri
 enum DrawMatrixMode { DrawModelView, DrawProjection };
 enum DrawShading { DrawSmooth, DrawFlat };
 enum DrawFilter { DrawTextureOwnFilter, DrawNearest, DrawLinear }; // how unit 0's texture is read
+enum DrawWrap { DrawClamp, DrawRepeat, DrawMirror };                // past its edges, with a filter of DrawFilter's
 
 // Set-up: the default shader and the batch's buffers, on the current context. False (and told on
 // stderr) where the context has no OpenGL 3.3 or WebGL 2.
@@ -89,6 +90,7 @@ struct DrawState {
     DrawShading shading = DrawSmooth;
     float pointSize = 1.0f;
     DrawFilter filter = DrawTextureOwnFilter;
+    DrawWrap wrap = DrawClamp;       // with a filter that overrides the texture's own
     unsigned blendEquation = 0x8006; // GL_FUNC_ADD
     bool cullFace = false;           // back faces (clockwise on screen) culled
     bool scissorTest = false;
@@ -121,7 +123,8 @@ void Draw_SetAlphaTest(bool enabled, float threshold);
 void Draw_SetShading(DrawShading shading);
 void Draw_SetPointSize(float pixels);
 void Draw_UseShader(Shader* shader);                // vrel-shader.h; null: the default shader again
-void Draw_SetTextureFilter(DrawFilter filter);      // overrides the texture's own filter while drawing
+void Draw_SetTextureFilter(DrawFilter filter);      // overrides the texture's own filter (and wrap) while drawing
+void Draw_SetTextureWrap(DrawWrap wrap);            // the wrap that goes with an overriding filter
 void Draw_SetBlendEquation(unsigned equation);      // GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_MAX ...
 void Draw_SetCullFace(bool enabled);
 void Draw_SetScissor(bool enabled, int x, int y, int width, int height);

@@ -21,7 +21,13 @@
 //   texCoord      0 to 1 across the screen
 //
 // Every pass reads the picture before it smoothly (linear filtering: a pass may sample between texels
-// or at another size); Post_SetPassSmooth(chain, pass, false) makes one read nearest texels.
+// or at another size) with its edges clamped; Post_SetPassSmooth(chain, pass, false) makes one read
+// nearest texels, Post_SetPassWrap repeat or mirror it.
+//
+// A chain is a small graph: a pass may also read what any earlier pass drew, by that pass's name (its
+// shader's), or the show's frame by "scene", into a sampler of its own (Post_SetPassInput); and the
+// chain's targets are reachable by name (Post_GetTarget). The frame's target may be one of floats or
+// multisampled (Post_CreateWith).
 //
 // Ready passes, each a small shader file shipped with the framework (share/vrel/shaders, readable as
 // examples) and built into it: "blur" (radius), "bloom" (threshold, spread, bloom: three passes, two
@@ -35,6 +41,7 @@
 struct PostChain;
 
 PostChain* Post_Create(bool withDepth);                           // the frame's target follows the screen; withDepth for 3D scenes
+PostChain* Post_CreateWith(const TargetOptions& frame);           // the frame's target as asked (HDR, multisampled)
 void Post_AddPass(PostChain* chain, Shader* shader, float scale); // scale of the screen's size (1 full, 0.5 half)
 Shader* Post_AddReadyPass(PostChain* chain, const char* ready, const char* name); // the pass's shader named name (for its tracks); null for an unknown ready pass
 void Post_Begin(PostChain* chain);
@@ -48,4 +55,9 @@ Shader* Post_GetPassShader(PostChain* chain, int pass);
 RenderTarget* Post_GetPassTarget(PostChain* chain, int pass);
 void Post_SetPassSmooth(PostChain* chain, int pass, bool smooth); // false: nearest texels of the picture before
 void Post_SetPassFeedback(PostChain* chain, int pass, bool feedback); // keeps what the pass draws for its next frame (vrel_Previous)
+void Post_SetPassWrap(PostChain* chain, int pass, ImageWrap wrap); // how it reads the picture before it past its edges
+// The picture the earlier pass named from drew (the last of that name, for a bloom's three), or the
+// show's frame for "scene", as the pass's sampler uniform; false (told) when no earlier pass has that name.
+bool Post_SetPassInput(PostChain* chain, int pass, const char* uniform, const char* from);
+RenderTarget* Post_GetTarget(PostChain* chain, const char* name); // the target the last pass of that name draws into; the frame's for "scene"
 void Post_SetFloat(PostChain* chain, const char* name, const char* uniform, float value); // on every pass named name

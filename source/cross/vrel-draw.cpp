@@ -140,7 +140,7 @@ struct DrawLayer {
     DrawProgram programs[VARIANT_COUNT];
     DrawProgram meshPrograms[VARIANT_COUNT]; // linked at their first use
     bool meshProgramBound = false;           // the next batch binds its program again
-    unsigned vertexArray = 0, samplers[3] = {0, 0, 0};
+    unsigned vertexArray = 0, samplers[7] = {0, 0, 0, 0, 0, 0, 0}; // none, then nearest and linear, each clamped, repeated, mirrored
     VertexRing ring;
     bool ready = false; // Draw_Init succeeded
     int callsThisFrame = 0, callsLastFrame = 0;
@@ -391,17 +391,23 @@ static void _Draw_DeletePrograms()
     }
 }
 
-// Samplers that override a texture's own filter (the post passes' choice): none, nearest, linear.
+// Samplers that override a texture's own filter and wrap (the post passes' choice).
 static void _Draw_MakeSamplers()
 {
-    glGenSamplers(2, layer.samplers + 1);
-    const GLint filters[] = {0, GL_NEAREST, GL_LINEAR};
-    for (int i = 1; i < 3; ++i) {
-        glSamplerParameteri(layer.samplers[i], GL_TEXTURE_MIN_FILTER, filters[i]);
-        glSamplerParameteri(layer.samplers[i], GL_TEXTURE_MAG_FILTER, filters[i]);
-        glSamplerParameteri(layer.samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glSamplerParameteri(layer.samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenSamplers(6, layer.samplers + 1);
+    const GLint filters[] = {GL_NEAREST, GL_LINEAR}, wraps[] = {GL_CLAMP_TO_EDGE, GL_REPEAT, GL_MIRRORED_REPEAT};
+    for (int i = 0; i < 6; ++i) {
+        GLuint sampler = layer.samplers[1 + i];
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filters[i / 3]);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filters[i / 3]);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wraps[i % 3]);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wraps[i % 3]);
     }
+}
+
+static GLuint _Draw_Sampler(const DrawState& state)
+{
+    return state.filter == DrawTextureOwnFilter ? 0 : layer.samplers[1 + (state.filter - DrawNearest) * 3 + state.wrap];
 }
 
 bool Draw_Init()
@@ -445,10 +451,11 @@ void Draw_Shutdown()
     if (layer.ring.vertices != 0) glDeleteBuffers(1, &layer.ring.vertices);
     if (layer.ring.eye != 0) glDeleteBuffers(1, &layer.ring.eye);
     if (layer.vertexArray != 0) glDeleteVertexArrays(1, &layer.vertexArray);
-    if (layer.samplers[1] != 0) glDeleteSamplers(2, layer.samplers + 1);
+    if (layer.samplers[1] != 0) glDeleteSamplers(6, layer.samplers + 1);
     _Draw_DeletePrograms();
     layer.ring = VertexRing();
-    layer.vertexArray = layer.samplers[1] = layer.samplers[2] = 0;
+    layer.vertexArray = 0;
+    memset(layer.samplers, 0, sizeof(layer.samplers));
     layer.ready = false;
 }
 
@@ -460,7 +467,7 @@ bool operator==(const DrawState& a, const DrawState& b)
     return a.shader == b.shader && a.texture == b.texture && a.blend == b.blend && a.blendSource == b.blendSource &&
            a.blendDestination == b.blendDestination && a.depthTest == b.depthTest && a.depthMask == b.depthMask &&
            a.alphaTest == b.alphaTest && a.alphaThreshold == b.alphaThreshold && a.shading == b.shading &&
-           a.pointSize == b.pointSize && a.filter == b.filter && a.blendEquation == b.blendEquation && a.cullFace == b.cullFace &&
+           a.pointSize == b.pointSize && a.filter == b.filter && a.wrap == b.wrap && a.blendEquation == b.blendEquation && a.cullFace == b.cullFace &&
            a.scissorTest == b.scissorTest && memcmp(a.scissor, b.scissor, sizeof(a.scissor)) == 0 &&
            memcmp(a.colourMask, b.colourMask, sizeof(a.colourMask)) == 0;
 }
@@ -508,7 +515,7 @@ static void _Draw_ApplyState()
     }
     _Draw_UseProgram(want, all);
     if (all || want.texture != had.texture) glBindTexture(GL_TEXTURE_2D, want.texture);
-    if (all || want.filter != had.filter) glBindSampler(0, layer.samplers[want.filter]);
+    if (all || want.filter != had.filter || want.wrap != had.wrap) glBindSampler(0, _Draw_Sampler(want));
     if (all || want.blend != had.blend) _Draw_Switch(GL_BLEND, want.blend);
     if (all || want.blendSource != had.blendSource || want.blendDestination != had.blendDestination)
         glBlendFunc(want.blendSource, want.blendDestination);
@@ -826,6 +833,7 @@ void Draw_SetShading(DrawShading shading) { layer.state.shading = shading; }
 void Draw_SetPointSize(float pixels) { layer.state.pointSize = pixels; }
 void Draw_UseShader(Shader* shader) { layer.state.shader = shader; }
 void Draw_SetTextureFilter(DrawFilter filter) { layer.state.filter = filter; }
+void Draw_SetTextureWrap(DrawWrap wrap) { layer.state.wrap = wrap; }
 void Draw_SetBlendEquation(unsigned equation) { layer.state.blendEquation = equation; }
 void Draw_SetCullFace(bool enabled) { layer.state.cullFace = enabled; }
 

@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -33,7 +34,11 @@ struct PostPass {
     bool centred;         // it reads the picture before it at its own pixels' centres only
     RenderTarget* previous = nullptr; // with feedback: what it drew the frame before (target and previous take turns)
     bool feedback = false;
+    ImageWrap wrap = ImageClamp;      // how it reads the picture before it past its edges
+    std::vector<std::pair<std::string, size_t>> inputs; // sampler uniform, and the pass it reads (SCENE: the frame)
 };
+
+static const size_t SCENE = static_cast<size_t>(-1);
 
 struct PostChain {
     RenderTarget* frame;
@@ -43,7 +48,14 @@ struct PostChain {
 
 PostChain* Post_Create(bool withDepth)
 {
-    RenderTarget* frame = Target_CreateFollowingWindow(1.0f, withDepth);
+    TargetOptions frame;
+    frame.depth = withDepth;
+    return Post_CreateWith(frame);
+}
+
+PostChain* Post_CreateWith(const TargetOptions& options)
+{
+    RenderTarget* frame = Target_CreateFollowingWindowWith(1.0f, options);
     if (frame == nullptr) return nullptr;
     PostChain* chain = new PostChain();
     chain->frame = frame;
@@ -90,10 +102,50 @@ void Post_SetPassFeedback(PostChain* chain, int pass, bool feedback)
     if (found != nullptr) found->feedback = feedback;
 }
 
+void Post_SetPassWrap(PostChain* chain, int pass, ImageWrap wrap)
+{
+    PostPass* found = _Post_Pass(chain, pass);
+    if (found != nullptr) found->wrap = wrap;
+}
+
+static bool _Post_Named(const PostPass& pass, const char* name)
+{
+    return pass.shader != nullptr && strcmp(Shader_GetName(pass.shader), name) == 0;
+}
+
+// The last pass before `before` named name; SCENE for "scene", and count when there is none.
+static size_t _Post_Find(const PostChain* chain, size_t before, const char* name)
+{
+    if (strcmp(name, "scene") == 0) return SCENE;
+    for (size_t i = std::min(before, chain->passes.size()); i-- > 0;)
+        if (_Post_Named(chain->passes[i], name)) return i;
+    return chain->passes.size();
+}
+
+bool Post_SetPassInput(PostChain* chain, int pass, const char* uniform, const char* from)
+{
+    PostPass* found = _Post_Pass(chain, pass);
+    if (found == nullptr) return false;
+    size_t source = _Post_Find(chain, static_cast<size_t>(pass), from);
+    if (source == chain->passes.size()) {
+        fprintf(stderr, "Post_SetPassInput: no pass before pass %d is named \"%s\"\n", pass, from);
+        return false;
+    }
+    found->inputs.emplace_back(uniform, source);
+    return true;
+}
+
+RenderTarget* Post_GetTarget(PostChain* chain, const char* name)
+{
+    size_t found = _Post_Find(chain, chain->passes.size(), name);
+    if (found == SCENE) return chain->frame;
+    return found < chain->passes.size() ? chain->passes[found].target : nullptr;
+}
+
 void Post_SetFloat(PostChain* chain, const char* name, const char* uniform, float value)
 {
     for (PostPass& pass : chain->passes)
-        if (pass.shader != nullptr && strcmp(Shader_GetName(pass.shader), name) == 0) Shader_SetFloat(pass.shader, uniform, value);
+        if (_Post_Named(pass, name)) Shader_SetFloat(pass.shader, uniform, value);
 }
 
 static const char* _Post_ReadyText(const std::string& name)
@@ -163,6 +215,7 @@ static void _Post_Draw(const PostPass& pass, u32 source, float sourceScale, u32 
     }
     Draw_UseShader(pass.shader);
     Draw_SetTextureFilter(pass.centred && sourceScale == pass.scale ? DrawNearest : pass.filter);
+    Draw_SetTextureWrap(static_cast<DrawWrap>(pass.wrap));
     Draw_BindTexture(source);
     Draw_Color4f(1, 1, 1, 1);
     Draw_FullScreenQuad();
@@ -197,10 +250,12 @@ void Post_End(PostChain* chain)
     u32 scene = chain->frame->image->textureName, source = scene;
     float sourceScale = 1.0f;
     size_t count = chain->passes.size();
-    std::vector<u32> read(count, scene); // the picture each pass read
+    std::vector<u32> read(count, scene), drew(count, 0); // the picture each pass read, and drew
     for (size_t i = 0; i < count; ++i) {
         PostPass& pass = chain->passes[i];
         read[i] = source;
+        for (const auto& input : pass.inputs)
+            if (pass.shader != nullptr) Shader_SetTexture(pass.shader, input.first.c_str(), input.second == SCENE ? scene : drew[input.second]);
         u32 input = read[pass.inputOf < i ? pass.inputOf : i];
         bool last = i + 1 == count;
         if (last && !pass.feedback) { // the last pass onto what was drawn into before
@@ -212,7 +267,7 @@ void Post_End(PostChain* chain)
         Target_Begin(pass.target);
         _Post_Draw(pass, source, sourceScale, input, scene);
         Target_End();
-        source = pass.target->image->textureName;
+        source = drew[i] = pass.target->image->textureName;
         sourceScale = pass.scale;
         if (last) Target_CopyToViewport(pass.target); // kept for the next frame, and shown
         if (pass.feedback) std::swap(pass.target, pass.previous); // what it drew is the next frame's previous
@@ -220,6 +275,7 @@ void Post_End(PostChain* chain)
     if (count == 0) _Post_Draw({nullptr, 1.0f, nullptr, 0, DrawLinear, true}, scene, 1.0f, scene, scene); // the frame as it is
     Draw_UseShader(saved.shader);
     Draw_SetTextureFilter(saved.filter);
+    Draw_SetTextureWrap(saved.wrap);
     Draw_Color4f(colour[0], colour[1], colour[2], colour[3]);
     Draw_BindTexture(saved.texture);
     Draw_SetBlend(saved.blend);

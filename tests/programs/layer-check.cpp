@@ -2,7 +2,7 @@
 // passes that read smoothly, eye space and matrices for lighting, uniform types checked (ints and
 // arrays among them), pictures and text that fade, pictures as large as the GL takes, shader
 // includes, a camera, meshes on the GPU, wrapping, a feedback pass, TrueType text, targets of floats,
-// depth pictures, several pictures and samples. Built for the
+// depth pictures, several pictures and samples, chains as graphs. Built for the
 // PC and for the browser, so that a test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
 // the program ends with the number that failed.
 #ifdef __EMSCRIPTEN__
@@ -396,6 +396,52 @@ static void TargetsOfFloatsDepthPicturesAndSamples()
           Said(kept) + " | depth " + Said(depthRead) + " | " + Said(second) + " " + Said(first) + " | shaded edge pixels " + shades);
 }
 
+// A chain as a graph over a frame of floats (white at 2.5 on the left half): "dim" a quarter, "invert"
+// one minus, then "pick" reads what "dim" drew by name (0.625: 159) rather than the pass before it;
+// and a pass that reads past the right edge, clamped (black) or repeated (the white left half).
+static void ChainsReadNamedPassesAndWrap()
+{
+    TargetOptions floats;
+    floats.format = TargetRGBA16F;
+    PostChain* chain = Post_CreateWith(floats);
+    const char* scaled = "in vec2 texCoord;\nuniform sampler2D vrel_Texture;\nuniform float factor;\nuniform float offset;\n"
+                         "out vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(offset + factor * texture(vrel_Texture, texCoord).rgb, 1.0); }\n";
+    Shader* dim = Build("dim", scaled);
+    Shader* invert = Build("invert", scaled);
+    Shader_SetFloat(dim, "factor", 0.25f);
+    Shader_SetFloat(invert, "factor", -1.0f);
+    Shader_SetFloat(invert, "offset", 1.0f);
+    Shader* pick = Build("pick", "in vec2 texCoord;\nuniform sampler2D dimmed;\nout vec4 fragmentColour;\n"
+                                 "void main() { fragmentColour = vec4(texture(dimmed, texCoord).rgb, 1.0); }\n");
+    Post_AddPass(chain, dim, 1.0f);
+    Post_AddPass(chain, invert, 1.0f);
+    Post_AddPass(chain, pick, 1.0f);
+    bool named = Post_SetPassInput(chain, 2, "dimmed", "dim") && !Post_SetPassInput(chain, 2, "other", "nowhere");
+    PostChain* shifting = Post_Create(false);
+    Shader* shift = Build("shift", "in vec2 texCoord;\nuniform sampler2D vrel_Texture;\nout vec4 fragmentColour;\n"
+                                   "void main() { fragmentColour = texture(vrel_Texture, texCoord + vec2(0.75, 0.0)); }\n");
+    Post_AddPass(shifting, shift, 1.0f);
+    std::string said;
+    std::vector<int> levels;
+    for (PostChain* run : {chain, shifting, shifting}) {
+        if (run == shifting) Post_SetPassWrap(shifting, 0, levels.size() == 1 ? ImageClamp : ImageRepeat);
+        View(64, 16);
+        Post_Begin(run);
+        Draw_Clear(GL_COLOR_BUFFER_BIT);
+        Draw_UseShader(Build("bright", "out vec4 fragmentColour;\nvoid main() { fragmentColour = vec4(2.5, 2.5, 2.5, 1.0); }\n"));
+        Rectangle(0, 0, 32, 16);
+        Draw_UseShader(nullptr);
+        Post_End(run);
+        levels.push_back(Read(run == chain ? 8 : 40, 8).r);
+        said += std::to_string(levels.back()) + " ";
+    }
+    bool reachable = Post_GetTarget(chain, "dim") == Post_GetPassTarget(chain, 0) && Post_GetTarget(chain, "dim") != nullptr &&
+                     Post_GetTarget(chain, "scene") == Post_GetFrame(chain) && Post_GetTarget(chain, "nowhere") == nullptr;
+    Check(Near(levels[0], 159) && Near(levels[1], 0) && Near(levels[2], 255) && named && reachable,
+          "a pass reads any named earlier pass and wraps as asked; the chain's targets by name",
+          said + (named ? "" : " | inputs by name not as expected") + (reachable ? "" : " | targets by name not as expected"));
+}
+
 // Keys for a camera's tracks: eye and target move from x 0 at row 0 to x 2.5 at row 10.
 static track_key cameraKeys[] = {{0, 0.0f, KEY_LINEAR}, {10, 2.5f, KEY_STEP}};
 static sync_track eyeTrack = {"cam:eyeX", cameraKeys, 2}, targetTrack = {"cam:targetX", cameraKeys, 2};
@@ -634,6 +680,7 @@ static void update()
     FeedbackAccumulates();
     TrueTypeText();
     TargetsOfFloatsDepthPicturesAndSamples();
+    ChainsReadNamedPassesAndWrap();
     printf("%d failed\n", failures);
     fflush(stdout);
     vrel_DoProgramExitWithStatus(failures);
