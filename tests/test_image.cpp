@@ -7,6 +7,8 @@
 #include "vrel/vrel-image.h"
 #include "vrel/vrel-loaders.h"
 #include "vrel/vrel-opengl.h"
+#include "vrel/vrel-shader.h"
+#include "modes/png-writer.h"
 
 class ImageTest : public GLFixture {
 protected:
@@ -170,4 +172,74 @@ TEST_F(ImageTest, IgnoredNullPictureAssertionGivesTheCheckerboard)
     EXPECT_NE(out.find("Image_LoadPNG got nullptr for png\n"), std::string::npos);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 8);
+}
+
+// Cube faces and grading strips from files. Faces alike make a cube of their size; a missing face, one
+// not square or one of another size is told and gives a cube of checkerboards. A strip of N slices is
+// read as red across a slice, green down it, blue from slice to slice; a strip of another shape or no
+// file at all gives the identity table.
+TEST_F(ImageTest, CubeFacesAndGradingStripsFromFiles)
+{
+    AnswerPromptsWithEndOfInput();
+    std::string dir = ScratchDir();
+    auto picture = [&](const std::string& name, int width, int height, const std::vector<u8>& rgba) {
+        std::string path = dir + "/" + name;
+        EXPECT_TRUE(PngWriter_Write(path.c_str(), width, height, 4, rgba.data(), false));
+        return path;
+    };
+    auto plain = [&](const std::string& name, int width, int height) {
+        return picture(name, width, height, std::vector<u8>(static_cast<size_t>(width) * height * 4, 200));
+    };
+    const struct {
+        int odd;              // the face that differs (-1: none)
+        int width, height;    // its size, or 0 when it is missing
+        int size;             // the cube's
+        const char* told;
+    } cubes[] = {
+        {-1, 4, 4, 4, ""},
+        {3, 4, 2, 8, "is 4 x 2, not 4 x 4"},
+        {5, 8, 8, 8, "is 8 x 8, not 4 x 4"},
+        {2, 0, 0, 8, "cannot read the face"},
+    };
+    for (const auto& cube : cubes) {
+        std::vector<std::string> paths;
+        for (int face = 0; face < 6; ++face) {
+            std::string name = "face" + std::to_string(face) + "-" + std::to_string(cube.odd) + ".png";
+            if (face != cube.odd) paths.push_back(plain(name, 4, 4));
+            else paths.push_back(cube.width == 0 ? dir + "/missing.png" : plain(name, cube.width, cube.height));
+        }
+        const char* faces[6];
+        for (int face = 0; face < 6; ++face) faces[face] = paths[face].c_str();
+        CubeMap* made = nullptr;
+        std::string out = CaptureStdout([&] { made = Image_LoadCubeMap(faces); });
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made->textureName, 0u);
+        EXPECT_EQ(made->size, cube.size) << out;
+        EXPECT_NE(out.find(cube.told), std::string::npos) << out;
+    }
+
+    std::vector<u8> strip;
+    for (int green = 0; green < 2; ++green)
+        for (int x = 0; x < 4; ++x) strip.insert(strip.end(), {u8((x % 2) * 255), u8(green * 255), u8((x / 2) * 255), 255});
+    Texture3D* table = Image_LoadLut(picture("strip.png", 4, 2, strip).c_str());
+    ASSERT_NE(table, Image_IdentityLut());
+    EXPECT_EQ(table->depth, 2);
+    Shader* look = Shader_FromText("look", nullptr, "uniform sampler3D table;\nuniform vec3 at;\nout vec4 fragmentColour;\n"
+                                                    "void main() { fragmentColour = texture(table, at); }\n");
+    Shader_SetTexture3D(look, "table", table->textureName);
+    const float at[3][3] = {{0.75f, 0.25f, 0.25f}, {0.25f, 0.75f, 0.25f}, {0.25f, 0.25f, 0.75f}};
+    for (int i = 0; i < 3; ++i) {
+        Shader_SetVec3(look, "at", at[i][0], at[i][1], at[i][2]);
+        Draw_UseShader(look);
+        Draw_Begin(DrawQuads);
+        Draw_Vertex2f(20.0f * i, 0), Draw_Vertex2f(20.0f * i + 20, 0), Draw_Vertex2f(20.0f * i + 20, 20), Draw_Vertex2f(20.0f * i, 20);
+        Draw_End();
+    }
+    Draw_UseShader(nullptr);
+    Draw_Flush();
+    EXPECT_TRUE(PixelNear(ReadPixel(10, 10), 255, 0, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(30, 10), 0, 255, 0));
+    EXPECT_TRUE(PixelNear(ReadPixel(50, 10), 0, 0, 255));
+    EXPECT_EQ(Image_LoadLut(plain("wide.png", 5, 2).c_str()), Image_IdentityLut());
+    EXPECT_EQ(Image_LoadLut((dir + "/no-table.png").c_str()), Image_IdentityLut());
 }

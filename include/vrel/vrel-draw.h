@@ -140,7 +140,13 @@ void Draw_Clear(unsigned mask); // glClear's mask, after what is batched, within
 u32 Draw_CreateTexture(int width, int height, unsigned format, const void* texels, unsigned filter);
 void Draw_DeleteTexture(u32 texture);              // what is batched with it is drawn first
 void Draw_UpdateTexture(u32 texture, int x, int y, int width, int height, unsigned format, const void* texels); // a part of it replaced
-int Draw_MaxTextureSize();                          // the GL's largest texture side in texels
+int Draw_MaxTextureSize();
+// A cube map of six square RGBA faces (+x, -x, +y, -y, +z, -z, each top row first as a cube map's faces
+// are read), and a 3D texture of RGBA texels (rows, then slices), both linear and clamped; 0 when the GL
+// refuses it.
+u32 Draw_CreateCubeMap(int size, const u8* const faces[6]);
+u32 Draw_CreateTexture3D(int width, int height, int depth, const u8* texels);
+int Draw_Max3DTextureSize();                          // the GL's largest texture side in texels
 void Draw_SetTextureSampling(u32 texture, unsigned wrap, unsigned minFilter, unsigned magFilter); // GL wrap and filters (a mipmap one makes the mipmaps)
 void Draw_ReadPixels(int x, int y, int width, int height, unsigned format, void* out); // of what is drawn into now, after the batch
 

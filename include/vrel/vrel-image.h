@@ -49,6 +49,28 @@ void Image_SetAlpha(Image* image, float alpha); // 1 opaque, 0 gone
 enum ImageWrap { ImageClamp, ImageRepeat, ImageMirror };
 void Image_SetSampling(Image* image, ImageWrap wrap, vrx::TextureFilterModes filter);
 
+// Cube maps (a sky, reflections) and 3D textures (a colour-grading table), which a show's shader samples
+// as samplerCube (Shader_SetCubeMap) and sampler3D (Shader_SetTexture3D); linear, edges clamped.
+struct CubeMap {
+    u32 textureName;
+    int size;  // pixels a face's side
+};
+struct Texture3D {
+    u32 textureName;
+    int width, height, depth;
+};
+// PNG faces +x, -x, +y, -y, +z, -z, square and all of one size; never null: a face that cannot be read,
+// is not square or differs in size from the first gives a cube of checkerboards, told why.
+CubeMap* Image_LoadCubeMap(const char* const faces[6]);
+// RGBA texels, rows then slices; never null: a size the GL does not take (Draw_Max3DTextureSize) gives
+// the identity table, told.
+Texture3D* Image_CreateTexture3D(int width, int height, int depth, const u8* texels);
+// A colour-grading table as the usual strip: N slices of N x N side by side (a PNG N * N wide and N
+// high, red across a slice, green up it, blue from slice to slice; 2 to 64). Never null: a file that
+// cannot be read or is not such a strip gives the identity table, told why.
+Texture3D* Image_LoadLut(const char* path);
+Texture3D* Image_IdentityLut(); // 2 x 2 x 2, each colour onto itself; made once
+
 // Pictures loaded from files (Image_LoadFile, and the loaders built on it), so that a tool can load
 // them again when their files change (author mode does).
 struct LoadedImage {

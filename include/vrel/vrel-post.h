@@ -31,8 +31,8 @@
 //
 // Ready passes, each a small shader file shipped with the framework (share/vrel/shaders, readable as
 // examples) and built into it: "blur" (radius), "bloom" (threshold, spread, bloom: three passes, two
-// at a quarter size), "grade" (exposure, contrast, saturation, tint, vignette) and "scanlines"
-// (scanlines). Their uniforms start at the values their files give in brackets; a ready pass of
+// at a quarter size), "grade" (exposure, contrast, saturation, tint, vignette, and lut: how much of a
+// colour-grading table given by Post_SetLut) and "scanlines" (scanlines). Their uniforms start at the values their files give in brackets; a ready pass of
 // several passes (the bloom) takes a value for all of them with Post_SetFloat.
 #pragma once
 #include "vrel/vrel-shader.h"
@@ -60,4 +60,5 @@ void Post_SetPassWrap(PostChain* chain, int pass, ImageWrap wrap); // how it rea
 // show's frame for "scene", as the pass's sampler uniform; false (told) when no earlier pass has that name.
 bool Post_SetPassInput(PostChain* chain, int pass, const char* uniform, const char* from);
 RenderTarget* Post_GetTarget(PostChain* chain, const char* name); // the target the last pass of that name draws into; the frame's for "scene"
+void Post_SetLut(PostChain* chain, const char* name, const Texture3D* lut); // the grade named name looks its colours up in lut (lut 1)
 void Post_SetFloat(PostChain* chain, const char* name, const char* uniform, float value); // on every pass named name

@@ -81,6 +81,8 @@ void Shader_SetIVec4(Shader* shader, const char* name, int x, int y, int z, int 
 void Shader_SetMat3(Shader* shader, const char* name, const float columnMajor[9]);
 void Shader_SetMat4(Shader* shader, const char* name, const float columnMajor[16]);
 void Shader_SetTexture(Shader* shader, const char* name, u32 texture); // a GL texture on a unit of its own (1 and up)
+void Shader_SetCubeMap(Shader* shader, const char* name, u32 texture);  // a samplerCube's (vrel-image.h: CubeMap)
+void Shader_SetTexture3D(Shader* shader, const char* name, u32 texture); // a sampler3D's (vrel-image.h: Texture3D)
 // Arrays (palettes, kernels, beat tables): count elements of the uniform's type, from its first
 // (a vec3 array takes 3 x count numbers); elements beyond the array's length are said and dropped.
 void Shader_SetFloats(Shader* shader, const char* name, const float* values, int count);

@@ -921,6 +921,55 @@ void Draw_UpdateTexture(u32 texture, int x, int y, int width, int height, unsign
     _Draw_Restate();
 }
 
+// The texture bound to target, linear and clamped on every axis; 0 (and deleted) where specifying it
+// raised a GL error.
+static u32 _Draw_FinishTexture(GLenum target, GLuint name)
+{
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum axis : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}) glTexParameteri(target, axis, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    bool refused = glGetError() != GL_NO_ERROR;
+    glBindTexture(target, 0);
+    _Draw_Restate();
+    if (!refused) return name;
+    glDeleteTextures(1, &name);
+    return 0;
+}
+
+static GLuint _Draw_NewTexture(GLenum target)
+{
+    Draw_Flush();
+    while (glGetError() != GL_NO_ERROR) {} // errors before are not this texture's
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(target, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return name;
+}
+
+u32 Draw_CreateCubeMap(int size, const u8* const faces[6])
+{
+    GLuint name = _Draw_NewTexture(GL_TEXTURE_CUBE_MAP);
+    for (int face = 0; face < 6; ++face)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, faces[face]);
+    return _Draw_FinishTexture(GL_TEXTURE_CUBE_MAP, name);
+}
+
+u32 Draw_CreateTexture3D(int width, int height, int depth, const u8* texels)
+{
+    GLuint name = _Draw_NewTexture(GL_TEXTURE_3D);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, width, height, depth, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    return _Draw_FinishTexture(GL_TEXTURE_3D, name);
+}
+
+int Draw_Max3DTextureSize()
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &size);
+    return size > 0 ? size : 256; // the least any GL we run on takes
+}
+
 int Draw_MaxTextureSize()
 {
     GLint size = 0;

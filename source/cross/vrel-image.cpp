@@ -10,6 +10,8 @@
 #endif
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "vrel/vrel-assert.h"
@@ -45,18 +47,23 @@ static Image* _Image_Create(u32 textureName, int width, int height, int formatTa
     return image;
 }
 
-Image* Image_GenerateCheckerBoard()
+static std::vector<u8> _Image_CheckerTexels()
 {
-    u8 texels[CHECKER_SIZE * CHECKER_SIZE * 4];
+    std::vector<u8> texels(CHECKER_SIZE * CHECKER_SIZE * 4);
     for (int row = 0; row < CHECKER_SIZE; ++row) {
         for (int column = 0; column < CHECKER_SIZE; ++column) {
-            u8* texel = texels + (row * CHECKER_SIZE + column) * 4;
+            u8* texel = &texels[(row * CHECKER_SIZE + column) * 4];
             u8 shade = (column + row) % 2 == 0 ? 255 : 0;
             texel[0] = texel[1] = texel[2] = shade;
             texel[3] = 255;
         }
     }
-    return _Image_CreateRGBA(CHECKER_SIZE, CHECKER_SIZE, texels, GL_NEAREST, 3);
+    return texels;
+}
+
+Image* Image_GenerateCheckerBoard()
+{
+    return _Image_CreateRGBA(CHECKER_SIZE, CHECKER_SIZE, _Image_CheckerTexels().data(), GL_NEAREST, 3);
 }
 
 Image* _Image_CreateRGBA(int width, int height, const u8* texels, unsigned filter, int formatTag)
@@ -229,4 +236,108 @@ void Image_Draw3D(Image* image, vrx::AlignmentModes alignX, vrx::AlignmentModes 
     Draw_TexCoord2f(0.0f, 1.0f);
     Draw_Vertex3f(dx - halfWidth, dy + halfHeight, 0.0f);
     _Image_End(faded);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cube maps and 3D textures
+
+// The picture's RGBA texels, top row first.
+static std::vector<u8> _Image_TopRowFirst(PNGFile* png)
+{
+    std::vector<u8> texels(static_cast<size_t>(png->width) * png->height * 4);
+    u8* out = texels.data();
+    for (int row = png->height - 1; row >= 0; --row)
+        for (int x = 0; x < png->width; ++x, out += 4) {
+            u32 colour = PNG_GetRGBA(png, x, row);
+            out[0] = colour >> 24, out[1] = (colour >> 16) & 0xFF, out[2] = (colour >> 8) & 0xFF, out[3] = colour & 0xFF;
+        }
+    return texels;
+}
+
+// The faces read, top row first; "" when all are square and alike, or why not.
+static std::string _Image_ReadFaces(const char* const paths[6], std::vector<u8> faces[6], int* size)
+{
+    for (int face = 0; face < 6; ++face) {
+        PNGFile* png = PNG_ReadFile(paths[face]);
+        if (png == nullptr) return std::string("cannot read the face ") + paths[face];
+        bool fits = png->width == png->height && (face == 0 || png->width == *size) && png->width <= Draw_MaxTextureSize();
+        if (face == 0) *size = png->width;
+        std::string why = fits ? "" : std::string("the face ") + paths[face] + " is " + std::to_string(png->width) + " x " +
+                                          std::to_string(png->height) + ", not " + std::to_string(*size) + " x " + std::to_string(*size);
+        if (fits) faces[face] = _Image_TopRowFirst(png);
+        PNG_DeleteData(png);
+        delete png;
+        if (!fits) return why;
+    }
+    return "";
+}
+
+static CubeMap* _Image_MakeCube(int size, const std::vector<u8> faces[6])
+{
+    const u8* texels[6];
+    for (int face = 0; face < 6; ++face) texels[face] = faces[face].data();
+    return new CubeMap{Draw_CreateCubeMap(size, texels), size};
+}
+
+CubeMap* Image_LoadCubeMap(const char* const paths[6])
+{
+    std::vector<u8> faces[6];
+    int size = 0;
+    std::string why = _Image_ReadFaces(paths, faces, &size);
+    if (why.empty()) return _Image_MakeCube(size, faces);
+    _Log_PrintF("Image_LoadCubeMap: %s; a cube of checkerboards takes its place\n", why.c_str());
+    for (std::vector<u8>& face : faces) face = _Image_CheckerTexels();
+    return _Image_MakeCube(CHECKER_SIZE, faces);
+}
+
+Texture3D* Image_IdentityLut()
+{
+    static Texture3D* identity = nullptr;
+    if (identity == nullptr) {
+        u8 texels[2 * 2 * 2 * 4];
+        for (int i = 0; i < 8; ++i) {
+            u8* texel = &texels[i * 4];
+            texel[0] = (i & 1) ? 255 : 0, texel[1] = (i & 2) ? 255 : 0, texel[2] = (i & 4) ? 255 : 0, texel[3] = 255;
+        }
+        identity = new Texture3D{Draw_CreateTexture3D(2, 2, 2, texels), 2, 2, 2};
+    }
+    return identity;
+}
+
+Texture3D* Image_CreateTexture3D(int width, int height, int depth, const u8* texels)
+{
+    int largest = Draw_Max3DTextureSize();
+    bool taken = width >= 1 && height >= 1 && depth >= 1 && width <= largest && height <= largest && depth <= largest;
+    u32 texture = taken ? Draw_CreateTexture3D(width, height, depth, texels) : 0;
+    if (texture != 0) return new Texture3D{texture, width, height, depth};
+    _Log_PrintF("Image_CreateTexture3D: the GL does not take a %d x %d x %d texture (at most %d a side); the identity table takes its place\n",
+                width, height, depth, largest);
+    return Image_IdentityLut();
+}
+
+static const int LUT_MIN_SIZE = 2, LUT_MAX_SIZE = 64;
+
+Texture3D* Image_LoadLut(const char* path)
+{
+    PNGFile* png = PNG_ReadFile(path);
+    if (png == nullptr) {
+        _Log_PrintF("Image_LoadLut: cannot read %s; the identity table takes its place\n", path);
+        return Image_IdentityLut();
+    }
+    int n = png->height;
+    if (n < LUT_MIN_SIZE || n > LUT_MAX_SIZE || png->width != n * n) {
+        _Log_PrintF("Image_LoadLut: %s is %d x %d, not a strip of N slices of N x N (N 2 to 64); the identity table takes its place\n",
+                    path, png->width, png->height);
+        PNG_DeleteData(png);
+        delete png;
+        return Image_IdentityLut();
+    }
+    // The strip's slice b, column r, row g (top row green 0, as such strips are drawn) is texel (r, g, b).
+    std::vector<u8> strip = _Image_TopRowFirst(png), texels(strip.size());
+    PNG_DeleteData(png);
+    delete png;
+    for (int blue = 0; blue < n; ++blue)
+        for (int green = 0; green < n; ++green)
+            memcpy(&texels[((static_cast<size_t>(blue) * n + green) * n) * 4], &strip[(static_cast<size_t>(green) * n * n + blue * n) * 4], n * 4);
+    return Image_CreateTexture3D(n, n, n, texels.data());
 }

@@ -142,6 +142,15 @@ RenderTarget* Post_GetTarget(PostChain* chain, const char* name)
     return found < chain->passes.size() ? chain->passes[found].target : nullptr;
 }
 
+void Post_SetLut(PostChain* chain, const char* name, const Texture3D* lut)
+{
+    for (PostPass& pass : chain->passes)
+        if (_Post_Named(pass, name)) {
+            Shader_SetTexture3D(pass.shader, "vrel_Lut", lut->textureName);
+            Shader_SetFloat(pass.shader, "lut", 1.0f);
+        }
+}
+
 void Post_SetFloat(PostChain* chain, const char* name, const char* uniform, float value)
 {
     for (PostPass& pass : chain->passes)
@@ -177,6 +186,7 @@ static Shader* _Post_AddReady(PostChain* chain, const char* file, const char* na
     // Those that read one texel a pixel at the picture's own size read it nearest: the same texel,
     // without a filter to pay for (a third of a pass on a software renderer).
     chain->passes.back().centred = strcmp(file, "grade") == 0 || strcmp(file, "scanlines") == 0;
+    if (strcmp(file, "grade") == 0) Shader_SetTexture3D(shader, "vrel_Lut", Image_IdentityLut()->textureName);
     return shader;
 }
 

@@ -28,7 +28,7 @@
 #include "vrel/vrel-system.h"
 
 #ifdef __EMSCRIPTEN__
-static const char* const SHADER_PREFIX = "#version 300 es\nprecision highp float;\n";
+static const char* const SHADER_PREFIX = "#version 300 es\nprecision highp float;\nprecision mediump sampler3D;\n";
 #else
 static const char* const SHADER_PREFIX = "#version 330 core\n";
 #endif
@@ -62,7 +62,7 @@ void main()
 
 enum UniformKind {
     UniformFloat, UniformVec2, UniformVec3, UniformVec4, UniformInt, UniformIVec2, UniformIVec3, UniformIVec4,
-    UniformMat3, UniformMat4, UniformTexture
+    UniformMat3, UniformMat4, UniformTexture, UniformCubeMap, UniformTexture3D
 };
 
 struct KindInfo {
@@ -79,7 +79,8 @@ static const KindInfo KINDS[] = {
     {"int", "Shader_SetInt", 1, true, GL_INT},                 {"ivec2", "Shader_SetIVec2", 2, true, GL_INT_VEC2},
     {"ivec3", "Shader_SetIVec3", 3, true, GL_INT_VEC3},        {"ivec4", "Shader_SetIVec4", 4, true, GL_INT_VEC4},
     {"mat3", "Shader_SetMat3", 9, false, GL_FLOAT_MAT3},       {"mat4", "Shader_SetMat4", 16, false, GL_FLOAT_MAT4},
-    {"sampler2D", "Shader_SetTexture", 1, true, GL_SAMPLER_2D},
+    {"sampler2D", "Shader_SetTexture", 1, true, GL_SAMPLER_2D},  {"samplerCube", "Shader_SetCubeMap", 1, true, GL_SAMPLER_CUBE},
+    {"sampler3D", "Shader_SetTexture3D", 1, true, GL_SAMPLER_3D},
 };
 
 // What the program declares, for checking what a show sets.
@@ -495,6 +496,14 @@ void Shader_SetTexture(Shader* shader, const char* name, u32 texture)
 {
     _Shader_SetOne(shader, name, UniformTexture, {static_cast<int>(texture)});
 }
+void Shader_SetCubeMap(Shader* shader, const char* name, u32 texture)
+{
+    _Shader_SetOne(shader, name, UniformCubeMap, {static_cast<int>(texture)});
+}
+void Shader_SetTexture3D(Shader* shader, const char* name, u32 texture)
+{
+    _Shader_SetOne(shader, name, UniformTexture3D, {static_cast<int>(texture)});
+}
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
@@ -524,8 +533,11 @@ static void _Shader_SetUniform(const UniformValue& uniform, int* textureUnit)
     case UniformMat3: glUniformMatrix3fv(at, n, GL_FALSE, f); break;
     case UniformMat4: glUniformMatrix4fv(at, n, GL_FALSE, f); break;
     case UniformTexture:
+    case UniformCubeMap:
+    case UniformTexture3D:
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(*textureUnit));
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(i[0]));
+        glBindTexture(uniform.kind == UniformTexture ? GL_TEXTURE_2D : uniform.kind == UniformCubeMap ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_3D,
+                      static_cast<GLuint>(i[0]));
         glActiveTexture(GL_TEXTURE0);
         glUniform1i(at, (*textureUnit)++);
         break;

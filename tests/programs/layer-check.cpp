@@ -2,7 +2,7 @@
 // passes that read smoothly, eye space and matrices for lighting, uniform types checked (ints and
 // arrays among them), pictures and text that fade, pictures as large as the GL takes, shader
 // includes, a camera, meshes on the GPU, wrapping, a feedback pass, TrueType text, targets of floats,
-// depth pictures, several pictures and samples, chains as graphs. Built for the
+// depth pictures, several pictures and samples, chains as graphs, cube maps and 3D tables. Built for the
 // PC and for the browser, so that a test holds both to the same checks. One line a check, "ok NAME" or "FAIL NAME: what was read";
 // the program ends with the number that failed.
 #ifdef __EMSCRIPTEN__
@@ -442,6 +442,59 @@ static void ChainsReadNamedPassesAndWrap()
           said + (named ? "" : " | inputs by name not as expected") + (reachable ? "" : " | targets by name not as expected"));
 }
 
+// A cube map of six colours read in three directions, and the grade's table: an inverting 2 x 2 x 2
+// table turns 64 128 191 into 191 127 64; a table larger than the GL takes is the identity.
+static void CubeMapsAndGradingTables()
+{
+    static const u8 colours[6][4] = {{255, 0, 0, 255}, {0, 255, 255, 255}, {0, 255, 0, 255},
+                                     {255, 0, 255, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    std::vector<u8> faces[6];
+    const u8* texels[6];
+    for (int face = 0; face < 6; ++face) {
+        for (int i = 0; i < 4; ++i) faces[face].insert(faces[face].end(), colours[face], colours[face] + 4);
+        texels[face] = faces[face].data();
+    }
+    u32 cube = Draw_CreateCubeMap(2, texels);
+    Shader* sky = Build("sky", "uniform samplerCube sky;\nuniform vec3 direction;\nout vec4 fragmentColour;\n"
+                               "void main() { fragmentColour = texture(sky, direction); }\n");
+    Shader_SetCubeMap(sky, "sky", cube);
+    View(64, 16);
+    const float directions[3][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+    for (int i = 0; i < 3; ++i) {
+        Shader_SetVec3(sky, "direction", directions[i][0], directions[i][1], directions[i][2]);
+        Draw_UseShader(sky);
+        Rectangle(16.0f * i, 0, 16.0f * i + 16, 16);
+    }
+    Draw_UseShader(nullptr);
+    Rgb plusX = Read(8, 8), minusY = Read(24, 8), minusZ = Read(40, 8);
+
+    u8 inverting[2 * 2 * 2 * 4];
+    for (int i = 0; i < 8; ++i) {
+        u8* texel = &inverting[i * 4];
+        texel[0] = (i & 1) ? 0 : 255, texel[1] = (i & 2) ? 0 : 255, texel[2] = (i & 4) ? 0 : 255, texel[3] = 255;
+    }
+    PostChain* chain = Post_Create(false);
+    Post_AddReadyPass(chain, "grade", "grade");
+    Post_SetFloat(chain, "grade", "vignette", 0.0f);
+    Post_SetLut(chain, "grade", Image_CreateTexture3D(2, 2, 2, inverting));
+    View(64, 16);
+    Post_Begin(chain);
+    Draw_Color3f(64 / 255.0f, 128 / 255.0f, 191 / 255.0f);
+    Rectangle(0, 0, 64, 16);
+    Post_End(chain);
+    Draw_Color3f(1, 1, 1);
+    Rgb graded = Read(32, 8);
+    int largest = Draw_Max3DTextureSize();
+    std::vector<u8> tooLarge(static_cast<size_t>(largest + 1) * 4, 255);
+    bool identity = Image_CreateTexture3D(largest + 1, 1, 1, tooLarge.data()) == Image_IdentityLut();
+    Check(Near(plusX.r, 255) && Near(plusX.g, 0) && Near(minusY.r, 255) && Near(minusY.b, 255) && Near(minusY.g, 0) &&
+              Near(minusZ.r, 255) && Near(minusZ.g, 255) && Near(minusZ.b, 0) && Near(graded.r, 191) && Near(graded.g, 127) &&
+              Near(graded.b, 64) && identity,
+          "a cube map is read by direction; the grade looks colours up in a 3D table",
+          Said(plusX) + " | " + Said(minusY) + " | " + Said(minusZ) + " | graded " + Said(graded) +
+              (identity ? "" : " | a table too large is not the identity"));
+}
+
 // Keys for a camera's tracks: eye and target move from x 0 at row 0 to x 2.5 at row 10.
 static track_key cameraKeys[] = {{0, 0.0f, KEY_LINEAR}, {10, 2.5f, KEY_STEP}};
 static sync_track eyeTrack = {"cam:eyeX", cameraKeys, 2}, targetTrack = {"cam:targetX", cameraKeys, 2};
@@ -681,6 +734,7 @@ static void update()
     TrueTypeText();
     TargetsOfFloatsDepthPicturesAndSamples();
     ChainsReadNamedPassesAndWrap();
+    CubeMapsAndGradingTables();
     printf("%d failed\n", failures);
     fflush(stdout);
     vrel_DoProgramExitWithStatus(failures);
