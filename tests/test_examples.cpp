@@ -199,3 +199,31 @@ TEST(ShaderShow, AuthorModeTakesASavedShaderAtOnce)
     EXPECT_EQ(CountColour(red, FAILURE, 0, 102, 640, 114), 0);
     RunShell("rm -rf '" + folder + "'");
 }
+
+// The instances example: its cubes, drawn in one call, in every colour of the spiral in the window's
+// middle, the title in white at its top; Escape ends it.
+TEST(Instances, DrawsItsCubesAndTitleAndEndsOnEscape)
+{
+    std::string shot = ScratchDir() + "/instances.png";
+    std::string script = std::string("'") + INSTANCES + "' --window & shown=$!; sleep 3; " + ShellFindWindow("^instances$") +
+                         ShellWindowShot(shot) + "xdotool key --window $window Escape; wait $shown";
+    ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    PNGFile* picture = PNG_ReadFile(shot.c_str());
+    ASSERT_NE(picture, nullptr);
+    int reddish = 0, greenish = 0, bluish = 0, white = 0;
+    for (int y = 0; y < picture->height; y += 2)
+        for (int x = 0; x < picture->width; x += 2) {
+            u32 p = PNG_GetRGBA(picture, x, y);
+            int r = p >> 24, g = (p >> 16) & 0xFF, b = (p >> 8) & 0xFF;
+            bool top = y > picture->height * 9 / 10;
+            white += top && r > 200 && g > 200 && b > 200;
+            reddish += !top && r > 150 && g < 100 && b < 100;
+            greenish += !top && g > 150 && r < 100 && b < 100;
+            bluish += !top && b > 150 && r < 100 && g < 100;
+        }
+    EXPECT_GT(white, 100) << "the title";
+    EXPECT_GT(reddish, 20);
+    EXPECT_GT(greenish, 20);
+    EXPECT_GT(bluish, 20);
+}
