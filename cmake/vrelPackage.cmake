@@ -1,13 +1,13 @@
 # The framework as a Debian package, vrel-dev, made by CPack's DEB generator (scripts/package):
 # what the install holds (library, headers, CMake package, vrel.pc, synctool), the browser build's
 # install where it has been built beside this one (build-web, by scripts/web), the guide and the
-# examples (the new-show template, the framework tour, the scene viewer) as documentation, a
+# examples (the new-show template, the framework tour, the scene viewer, the shader show, instances) as documentation, a
 # copyright file and a changelog.
 set(VREL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vrel-dev)
-install(FILES docs/guide.md docs/editor.png docs/grid.png packaging/copyright DESTINATION ${VREL_DOC_DIR}) # with the pictures the guide shows
+install(FILES docs/guide.md docs/editor.png docs/grid.png docs/interpolation.svg docs/interpolation.tracks packaging/copyright DESTINATION ${VREL_DOC_DIR}) # with the pictures the guide shows
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vrel-dev)
 # Every example, each building against the install on its own (the tour with its drawn sprite sheet).
-install(DIRECTORY examples/new-show examples/shader-show examples/framework-tour examples/scene-viewer DESTINATION ${VREL_DOC_DIR}/examples)
+install(DIRECTORY examples/new-show examples/shader-show examples/framework-tour examples/scene-viewer examples/instances DESTINATION ${VREL_DOC_DIR}/examples)
 install(FILES ${CMAKE_BINARY_DIR}/examples/tour-sprites.png DESTINATION ${VREL_DOC_DIR}/examples/framework-tour)
 configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
 execute_process(COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/changelog

@@ -133,13 +133,13 @@ TEST_F(InstalledTemplate, TheGuidesPkgConfigRouteBuildsTheShow)
     EXPECT_NE(frames.out.find("8 frames written"), std::string::npos) << frames.out;
 }
 
-// The framework tour, the scene viewer and the shader show, shipped with the install as the template
+// The framework tour, the scene viewer, the shader show and the instances, shipped with the install as the template
 // is, each build on their own against it; the tour is pointed at the sprite sheet shipped beside its
 // sources; the shader show plays its passes with nothing but the install (the ready passes are built
 // into the framework, and their files are installed to read).
 TEST_F(InstalledTemplate, TheOtherExamplesBuildAgainstTheInstall)
 {
-    for (const char* example : {"framework-tour", "scene-viewer", "shader-show"}) {
+    for (const char* example : {"framework-tour", "scene-viewer", "shader-show", "instances"}) {
         std::string copy = work + "/" + example;
         ASSERT_TRUE(RunShell("cp -r " + Quote(prefix + "/share/doc/vrel-dev/examples/" + example) + " " + Quote(copy) + " && cmake -S " +
                              Quote(copy) + " -B " + Quote(copy + "/build") + " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) +
@@ -147,6 +147,7 @@ TEST_F(InstalledTemplate, TheOtherExamplesBuildAgainstTheInstall)
             << example << "\n" << ReadFile(log);
     }
     EXPECT_TRUE(RunShell("test -x " + Quote(work + "/scene-viewer/build/scene-viewer")));
+    EXPECT_TRUE(RunShell("test -x " + Quote(work + "/instances/build/instances")));
     EXPECT_TRUE(RunShell("test -x " + Quote(work + "/framework-tour/build/framework-tour")));
     // The sheet the tour's build points it at is the one shipped beside its sources.
     PNGFile* sheet = ReadPicture(work + "/framework-tour/tour-sprites.png");

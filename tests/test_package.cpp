@@ -72,14 +72,17 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
                              "./usr/share/doc/vrel-dev/examples/framework-tour/tour-sprites.png",
                              "./usr/share/doc/vrel-dev/examples/scene-viewer/CMakeLists.txt",
                              "./usr/share/doc/vrel-dev/examples/scene-viewer/main.cpp",
+                             "./usr/share/doc/vrel-dev/examples/instances/main.cpp", "./usr/include/vrel/vrel-truetype.h",
+                             "./usr/bin/fontgen", "./usr/share/doc/vrel-dev/interpolation.svg",
                              // the browser build, which find_package(vrel) gives to emscripten
                              "./usr/lib/vrel/web/libvrel.a", "./usr/lib/vrel/web/libpng.a", "./usr/lib/vrel/web/libvorbisfile.a",
+                             "./usr/lib/vrel/web/libfreetype.a",
                              "./usr/lib/vrel/web/vrelWebPackage.cmake", "./usr/lib/cmake/vrel/vrelWebShow.cmake",
                              "./usr/lib/cmake/vrel/web-page.html"})
         EXPECT_NE(listing.find(std::string(" ") + file + "\n"), std::string::npos) << file;
     // Every picture the installed guide shows is installed beside it.
     std::string guide = ReadFile(std::string(VREL_SOURCE_DIR) + "/docs/guide.md");
-    const std::regex picture(R"(\]\(([\w.-]+\.png)\))");
+    const std::regex picture(R"(\]\(([\w.-]+\.(png|svg))\))");
     int pictures = 0;
     for (std::sregex_iterator it(guide.begin(), guide.end(), picture), end; it != end; ++it, ++pictures)
         EXPECT_NE(listing.find(" ./usr/share/doc/vrel-dev/" + (*it)[1].str() + "\n"), std::string::npos) << (*it)[1].str();
