@@ -82,6 +82,7 @@ int main()
                                          " 0.9 * texture(vrel_Previous, texCoord)); }\n"),
                  1.0f);
     Post_SetPassFeedback(trails, 0, true);
+    Post_SetPassSmooth(trails, 0, false); // as trails at the screen's size should: 2 ms less on llvmpipe
     for (PostChain* chain : {nothing, bloom, full, trails}) ChainFrames(chain, nullptr), ChainFrames(chain, scene); // warm up
     Report("squares through no pass", ChainFrames(nothing, nullptr));
     Report("squares through bloom (goal 8 ms)", ChainFrames(bloom, nullptr));

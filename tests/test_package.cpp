@@ -52,7 +52,7 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
     std::string depends = Field("Depends");
     // The -dev packages the CMake package finds again, and synctool's own libraries, computed.
     for (const char* dependency : {"libgl-dev", "libx11-dev", "freeglut3-dev", "libopenal-dev", "libvorbis-dev", "libsndfile1-dev",
-                                   "libpng-dev", "libassimp-dev", "libaubio5", "libsoundtouch1", "libc6", "libstdc++6"})
+                                   "libpng-dev", "libassimp-dev", "libfreetype-dev", "libaubio5", "libsoundtouch1", "libc6", "libstdc++6"})
         EXPECT_NE(depends.find(dependency), std::string::npos) << dependency << " in " << depends;
 
     std::string contents = work + "/contents.txt";

@@ -60,6 +60,7 @@ static void init()
     trails = Post_Create(true);
     Post_AddPass(trails, Shader_FromText("trails", nullptr, TRAILS), 1.0f);
     Post_SetPassFeedback(trails, 0, true);
+    Post_SetPassSmooth(trails, 0, false); // read at its own size: nearest texels are the same, and cheaper
     title = TrueType_Load(fontPath, 48);
     camera.eye = {0.0f, 3.0f, 9.0f};
     camera.fovY = 50.0f;
