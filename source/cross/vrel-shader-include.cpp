@@ -47,7 +47,7 @@ std::string ShaderInclude_Prepared(const std::string& text)
     return prepared;
 }
 
-static bool _Include_Read(const std::string& path, std::string* text)
+bool ShaderInclude_ReadFile(const std::string& path, std::string* text)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
@@ -102,7 +102,7 @@ static bool _Include_One(Expansion* expansion, const std::string& name, int line
     std::string text;
     const char* snippet = ShaderInclude_Snippet(path);
     if (snippet != nullptr) text = snippet;
-    else if (!_Include_Read(path, &text)) return _Include_Fail(expansion, includer, line, "cannot read the included file " + path);
+    else if (!ShaderInclude_ReadFile(path, &text)) return _Include_Fail(expansion, includer, line, "cannot read the included file " + path);
     ExpandedShader* out = expansion->out;
     int index = static_cast<int>(out->files.size());
     out->files.push_back(path);

@@ -23,3 +23,4 @@ bool ShaderInclude_Expand(const std::string& text, const std::string& file, bool
 std::string ShaderInclude_Where(const ExpandedShader& expanded, long line); // "FILE:LINE" of a compiler's line
 const char* ShaderInclude_Snippet(const std::string& name); // the compiled-in text of "vrel/NAME", null when none
 std::string ShaderInclude_Prepared(const std::string& text); // without a byte-order mark, a #version line blanked
+bool ShaderInclude_ReadFile(const std::string& path, std::string* text); // a shader's or an included file's whole text

@@ -13,10 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <regex>
-#include <sstream>
 
 #include "modes/run-modes.h"
 #include "vrel-platform.h"
@@ -334,21 +332,12 @@ static bool _Shader_Build(Shader* shader)
     return true;
 }
 
-static bool _Shader_ReadFile(const std::string& path, std::string* text)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    *text = contents.str();
-    return file.good() || file.eof();
-}
-
 static bool _Shader_ReadTexts(Shader* shader)
 {
     std::string vertexText, fragmentText;
-    if (!shader->vertexPath.empty() && !_Shader_ReadFile(shader->vertexPath, &vertexText))
+    if (!shader->vertexPath.empty() && !ShaderInclude_ReadFile(shader->vertexPath, &vertexText))
         return _Shader_Fail(shader, shader->vertexPath + ": cannot be read" + Platform_MissingFileHint());
-    if (!_Shader_ReadFile(shader->fragmentPath, &fragmentText))
+    if (!ShaderInclude_ReadFile(shader->fragmentPath, &fragmentText))
         return _Shader_Fail(shader, shader->fragmentPath + ": cannot be read" + Platform_MissingFileHint());
     shader->vertexText = vertexText;
     shader->fragmentText = fragmentText;
