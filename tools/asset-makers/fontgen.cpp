@@ -38,9 +38,13 @@ static const int GRID_COLUMNS = 16;
 
 struct GridFont {
     FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    FT_Face face = nullptr; // the library's: freed with it
     int first = 32, last = 126;
     int cellWidth = 0, cellHeight = 0, ascender = 0;
+    ~GridFont()
+    {
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
 };
 
 static bool _Grid_Open(GridFont* grid, const char* path, int pixels, std::string* error)
