@@ -211,6 +211,48 @@ TEST_F(InstalledTemplate, PngFramesAreTheSameTwice)
     EXPECT_TRUE(RunShell("test -s " + Quote(build + "/first/soundtrack.wav")));
 }
 
+// The template's release: one file with its music inside that, copied alone into an empty folder,
+// plays to its end and gives the build's very frames and soundtrack; the archive holds it and its
+// notes; a size budget it exceeds fails the build, naming what takes the room.
+TEST_F(InstalledTemplate, ItsReleaseIsOneFileThatPlaysAloneWithinItsBudget)
+{
+    ASSERT_TRUE(RunShell("cp " + Quote(build + "/music.ogg") + " " + Quote(source + "/music.ogg")));
+    ProcessResult made = RunProcess({"/bin/bash", "-c", "cmake --build " + Quote(build) + " --target new-show-release"});
+    ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
+    EXPECT_TRUE(std::regex_search(made.out, std::regex(R"(new-show: [0-9.]+ MB \(the program [0-9.]+ MB, music\.ogg [0-9.]+ MB\))"))) << made.out;
+    EXPECT_NE(made.out.find("new-show-release.zip: "), std::string::npos) << made.out;
+    std::string listing = RunProcess({"/bin/bash", "-c", "cmake -E tar tf " + Quote(build + "/new-show-release.zip")}).out;
+    EXPECT_EQ(listing, "new-show\nnew-show.txt\n");
+    EXPECT_NE(ReadFile(build + "/new-show-release/new-show.txt").find("./new-show --window"), std::string::npos);
+
+    std::string alone = work + "/release-alone";
+    ASSERT_TRUE(RunShell("mkdir -p " + Quote(alone) + " && cp " + Quote(build + "/new-show-release/new-show") + " " + Quote(alone)));
+    ProcessResult played = RunProcess({alone + "/new-show", "--window"}, "", true, {"ALSOFT_DRIVERS=null"}, alone);
+    EXPECT_EQ(played.exitStatus, 0) << played.err;
+    EXPECT_EQ(played.err.find("music.ogg"), std::string::npos) << played.err; // found inside, not missed
+    for (const std::string& folder : {alone, build}) {
+        ProcessResult frames = RunProcess({folder + "/new-show", "--png", "release-frames", "--to", "24", "--fps", "4", "--size", "160x120"},
+                                          "", true, {"ALSOFT_DRIVERS=null"}, folder);
+        ASSERT_EQ(frames.exitStatus, 0) << folder << frames.err;
+    }
+    EXPECT_TRUE(RunShell("diff -r " + Quote(alone + "/release-frames") + " " + Quote(build + "/release-frames") + " > /dev/null"));
+    // An index that points past the packing: said, and the files are looked for on disk (no music here).
+    ASSERT_TRUE(RunShell("cd " + Quote(alone) + " && cp new-show damaged && printf '\\377\\377\\377\\377' | "
+                         "dd of=damaged bs=1 seek=$(( $(stat -c %s damaged) - 24 )) conv=notrunc 2>/dev/null"));
+    ProcessResult damaged = RunProcess({alone + "/damaged", "--png", "damaged-frames", "--to", "8"}, "", true, {"ALSOFT_DRIVERS=null"}, alone);
+    EXPECT_EQ(damaged.exitStatus, 1) << damaged.err;
+    EXPECT_NE(damaged.err.find("the files packed into it are damaged; they are read from disk instead"), std::string::npos) << damaged.err;
+
+    std::string budget = work + "/release-budget";
+    ASSERT_TRUE(RunShell("cp -r " + Quote(source) + " " + Quote(budget) + " && sed -i 's/TITLE \"new show\"/& SIZE_LIMIT 100K/' " +
+                         Quote(budget + "/CMakeLists.txt") + " && cmake -S " + Quote(budget) + " -B " + Quote(budget + "/build") +
+                         " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " > /dev/null"));
+    ProcessResult over = RunProcess({"/bin/bash", "-c", "cmake --build " + Quote(budget + "/build") + " --target new-show-release"});
+    EXPECT_NE(over.exitStatus, 0);
+    EXPECT_TRUE(std::regex_search(over.out, std::regex(R"(over its limit of 0\.10 MB: the program [0-9.]+ MB, music\.ogg)"))) << over.out;
+    EXPECT_FALSE(RunShell("test -e " + Quote(budget + "/build/new-show-release/new-show")));
+}
+
 // A capture plays the tracks it was built with, and says so once when the table they came from has
 // changed since; with --table it plays the table's keys.
 TEST_F(InstalledTemplate, CapturesFromTheTableWhenAsked)

@@ -73,7 +73,8 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
                              "./usr/share/doc/vrel-dev/examples/scene-viewer/CMakeLists.txt",
                              "./usr/share/doc/vrel-dev/examples/scene-viewer/main.cpp",
                              "./usr/share/doc/vrel-dev/examples/instances/main.cpp", "./usr/include/vrel/vrel-truetype.h",
-                             "./usr/bin/fontgen", "./usr/share/doc/vrel-dev/interpolation.svg",
+                             "./usr/bin/fontgen", "./usr/share/doc/vrel-dev/interpolation.svg", "./usr/bin/vrel-pack",
+                             "./usr/lib/cmake/vrel/vrelRelease.cmake", "./usr/lib/cmake/vrel/vrelReleaseFinish.cmake",
                              // the browser build, which find_package(vrel) gives to emscripten
                              "./usr/lib/vrel/web/libvrel.a", "./usr/lib/vrel/web/libpng.a", "./usr/lib/vrel/web/libvorbisfile.a",
                              "./usr/lib/vrel/web/libfreetype.a",

@@ -11,6 +11,7 @@
 
 #include "vrel-ogg-stream.h"
 #include "vrel/vrel-music.h"
+#include "vrel/vrel-packed.h"
 
 float Music_GetElapsedSeconds(Music* music)
 {
@@ -39,7 +40,7 @@ static bool _Music_DecodeOgg(const char* path, MusicSamples* samples, bool* isOg
 bool Music_DecodeFile(const char* path, MusicSamples* samples)
 {
     *samples = {};
-    if (access(path, R_OK) != 0) {
+    if (!vrel_CanOpenFile(path)) {
         fprintf(stderr, "%s: cannot read the file: %s\n", path, strerror(errno));
         return false;
     }

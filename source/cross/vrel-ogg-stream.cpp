@@ -1,7 +1,6 @@
 #include "vrel-ogg-stream.h"
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +11,7 @@
 
 #include "vrel-platform.h"
 #include "vrel/vrel-log.h"
+#include "vrel/vrel-packed.h"
 
 static const int DECODE_CHUNK_BYTES = 4096;
 static const size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
@@ -19,7 +19,7 @@ static const size_t HUGE_PAGE_BYTES = 2 * 1024 * 1024;
 static bool _OggStream_OpenFile(OggStream* stream, const char* path)
 {
     stream->path = path;
-    stream->file = fopen(path, "rb");
+    stream->file = vrel_OpenFile(path);
     return stream->file != nullptr;
 }
 
@@ -168,8 +168,7 @@ static int _OggStream_NextCapacity(const OggStream* stream)
 {
     int claimed = stream->claimedBytes;
     if (stream->pcm == nullptr) {
-        struct stat file = {};
-        int64_t fileBytes = fstat(fileno(stream->file), &file) == 0 ? file.st_size : 0;
+        int64_t fileBytes = std::max(0L, vrel_FileBytes(stream->file));
         int64_t guess = _OggStream_FirstGuessBytes(stream, fileBytes);
         return guess < claimed ? static_cast<int>(guess) : claimed;
     }
@@ -234,8 +233,7 @@ bool OggStream_DecodeInParts(OggStream* stream, int parts)
     const ogg_int64_t MIN_PART_FRAMES = 1 << 18; // a few seconds: fewer are not worth a thread
     if (stream->pcm != nullptr || stream->finished || !ov_seekable(&stream->vorbis) || ov_streams(&stream->vorbis) != 1) return false;
     if (stream->claimedBytes < 0 && !_OggStream_ClaimedBytes(stream)) return false;
-    struct stat file = {};
-    int64_t fileBytes = fstat(fileno(stream->file), &file) == 0 ? file.st_size : 0;
+    int64_t fileBytes = std::max(0L, vrel_FileBytes(stream->file));
     int frameBytes = stream->channels * 2;
     ogg_int64_t frames = stream->claimedBytes / frameBytes;
     // The header's length is believed only where the file's size makes it likely, as for one pass.

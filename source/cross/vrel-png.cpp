@@ -1,5 +1,6 @@
 // PNG decoding with libpng 1.6 into bottom-up packed 8-bit texels.
 #include "vrel/vrel-png.h"
+#include "vrel/vrel-packed.h"
 
 #include <GL/gl.h>
 
@@ -39,7 +40,7 @@ static const PNGColorTypeRow* _PNG_FindColorTypeOrWarn(int colorType)
 
 PNGFile* PNG_ReadFile(const char* path)
 {
-    FILE* file = fopen(path, "rb");
+    FILE* file = vrel_OpenFile(path);
     if (file == nullptr) {
         Platform_TellMissingFile("PNG_ReadFile", path);
         return nullptr;

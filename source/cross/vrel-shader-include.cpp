@@ -1,8 +1,9 @@
 // Shader includes: expanding #include "FILE" with #line directives that keep every file's lines.
 #include "vrel-shader-include.h"
 
-#include <fstream>
 #include <sstream>
+
+#include "vrel/vrel-packed.h"
 
 struct ReadyShader {
     const char* name;
@@ -47,15 +48,7 @@ std::string ShaderInclude_Prepared(const std::string& text)
     return prepared;
 }
 
-bool ShaderInclude_ReadFile(const std::string& path, std::string* text)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    *text = contents.str();
-    return !file.bad();
-}
+bool ShaderInclude_ReadFile(const std::string& path, std::string* text) { return vrel_ReadFile(path.c_str(), text); }
 
 // The included name in a line's #include "NAME"; false when the line is no #include. A malformed one
 // gives an empty name.

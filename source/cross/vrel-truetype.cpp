@@ -7,18 +7,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "vrel/vrel-draw.h"
 #include "vrel/vrel-font.h"
+#include "vrel/vrel-packed.h"
 #include "vrel/vrel-util.h"
 
 static const int ATLAS_SIDE = 1024;
 static const int MIN_PIXEL_SIZE = 4, MAX_PIXEL_SIZE = 256;
-static const std::streamoff MAX_FONT_FILE = 64 << 20; // larger than any real font: refused unread
+static const long MAX_FONT_FILE = 64 << 20; // larger than any real font: refused unread
 static const unsigned GL_RGBA_FORMAT = 0x1908, GL_LINEAR_FILTER = 0x2601;
 static const u32 REPLACEMENT_CHARACTER = 0xFFFD;
 
@@ -60,20 +60,18 @@ static FT_Library _TrueType_Library()
 
 static bool _TrueType_ReadFile(TrueTypeFont* font)
 {
-    std::ifstream in(font->path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        fprintf(stderr, "TrueType: cannot read %s; it prints with the debug font\n", font->path.c_str());
-        return false;
-    }
-    std::streamoff size = in.tellg();
+    FILE* file = vrel_OpenFile(font->path.c_str());
+    long size = file != nullptr ? vrel_FileBytes(file) : -1;
+    if (file != nullptr) fclose(file);
     if (size <= 0 || size > MAX_FONT_FILE) {
-        fprintf(stderr, "TrueType: %s is %s; it prints with the debug font\n", font->path.c_str(),
-                size <= 0 ? "empty" : "larger than any font (64 MiB)");
+        fprintf(stderr, "TrueType: %s %s; it prints with the debug font\n", font->path.c_str(),
+                file == nullptr ? "cannot be read" : size <= 0 ? "is empty" : "is larger than any font (64 MiB)");
         return false;
     }
-    font->file.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(font->file.data()), size));
+    std::string contents;
+    if (!vrel_ReadFile(font->path.c_str(), &contents)) return false;
+    font->file.assign(contents.begin(), contents.end());
+    return true;
 }
 
 static bool _TrueType_OpenFace(TrueTypeFont* font)

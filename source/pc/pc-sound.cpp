@@ -13,6 +13,7 @@
 #include "vrel-platform.h"
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-log.h"
+#include "vrel/vrel-packed.h"
 
 static const char* const SOURCE_PATH = "source/pc/pc-sound";
 
@@ -74,12 +75,19 @@ static void _Sound_Upload(Sound* sound, const SoundSamples& samples, int channel
     check_al_errors(SOURCE_PATH, __LINE__);
 }
 
+// The file packed into the program under that name, or else on disk.
+static SNDFILE* _Sound_OpenAnywhere(const char* path, SF_INFO* info)
+{
+    int packed = vrel_OpenPackedDescriptor(path);
+    return packed >= 0 ? sf_open_fd(packed, SFM_READ, info, SF_TRUE) : sf_open(path, SFM_READ, info);
+}
+
 // Opens the file; a missing file raises the assertion, a present one libsndfile cannot read says why.
 static SNDFILE* _Sound_Open(const char* path, SF_INFO* info)
 {
-    SNDFILE* file = sf_open(path, SFM_READ, info);
+    SNDFILE* file = _Sound_OpenAnywhere(path, info);
     if (file != nullptr) return file;
-    if (access(path, F_OK) != 0)
+    if (!vrel_CanOpenFile(path))
         Platform_TellMissingFile("Sound_Load", path);
     else
         fprintf(stderr, "Sound_Load: cannot read %s: %s\n", path, sf_strerror(nullptr));
@@ -124,7 +132,7 @@ static Sound* _Sound_FromFile(SNDFILE* file, const SF_INFO& info, const char* pa
 bool Sound_DecodeFile(const char* path, s16** data, size_t* frames, int* channels, int* sampleRate)
 {
     SF_INFO info = {};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    SNDFILE* file = _Sound_OpenAnywhere(path, &info);
     if (file == nullptr) {
         fprintf(stderr, "%s: cannot read it as audio: %s\n", path, sf_strerror(nullptr));
         return false;

@@ -1,0 +1,155 @@
+// Packed files: the index at the program's end read once, at the first file opened, and each packed
+// file handed out as a stream over its bytes in memory.
+#include "vrel/vrel-packed.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+static const char MAGIC[8] = {'V', 'R', 'E', 'L', 'P', 'A', 'C', 'K'};
+static const size_t FOOTER_BYTES = 4 + 8 + 8 + sizeof(MAGIC);
+
+struct PackedFiles {
+    std::vector<char> bytes;                                  // the packing, from its start
+    std::map<std::string, std::pair<size_t, size_t>> files;   // name: offset and size in bytes
+};
+
+static uint64_t _Packed_Number(const char* at, int bytes)
+{
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(at[i]);
+    return value;
+}
+
+static std::string _Packed_ProgramPath()
+{
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+// Reads the index; false when it does not check out (every offset and size inside the packing).
+static bool _Packed_ReadIndex(PackedFiles* packed, uint32_t count, uint64_t indexAt)
+{
+    const std::vector<char>& bytes = packed->bytes;
+    size_t at = indexAt, end = bytes.size() - FOOTER_BYTES;
+    if (indexAt > end) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (end - at < 4) return false;
+        uint64_t nameLength = _Packed_Number(&bytes[at], 4);
+        at += 4;
+        if (end - at < nameLength + 16) return false;
+        std::string name(&bytes[at], nameLength);
+        at += nameLength;
+        uint64_t offset = _Packed_Number(&bytes[at], 8), size = _Packed_Number(&bytes[at + 8], 8);
+        at += 16;
+        if (offset > indexAt || size > indexAt - offset) return false;
+        packed->files[name] = {static_cast<size_t>(offset), static_cast<size_t>(size)};
+    }
+    return at == end;
+}
+
+// The packing at the end of the program, when it has one.
+static void _Packed_Load(PackedFiles* packed)
+{
+    std::string program = _Packed_ProgramPath();
+    FILE* file = program.empty() ? nullptr : fopen(program.c_str(), "rb");
+    if (file == nullptr) return;
+    char footer[FOOTER_BYTES];
+    long size = vrel_FileBytes(file);
+    bool marked = size >= static_cast<long>(FOOTER_BYTES) && fseek(file, size - static_cast<long>(FOOTER_BYTES), SEEK_SET) == 0 &&
+                  fread(footer, 1, FOOTER_BYTES, file) == FOOTER_BYTES && memcmp(footer + FOOTER_BYTES - sizeof(MAGIC), MAGIC, sizeof(MAGIC)) == 0;
+    if (marked) {
+        uint32_t count = static_cast<uint32_t>(_Packed_Number(footer, 4));
+        uint64_t indexAt = _Packed_Number(footer + 4, 8), start = _Packed_Number(footer + 12, 8);
+        bool read = start < static_cast<uint64_t>(size) && fseek(file, static_cast<long>(start), SEEK_SET) == 0;
+        if (read) {
+            packed->bytes.resize(static_cast<size_t>(size - static_cast<long>(start)));
+            read = fread(packed->bytes.data(), 1, packed->bytes.size(), file) == packed->bytes.size();
+        }
+        if (!read || !_Packed_ReadIndex(packed, count, indexAt)) {
+            fprintf(stderr, "%s: the files packed into it are damaged; they are read from disk instead\n", program.c_str());
+            packed->files.clear();
+            packed->bytes.clear();
+        }
+    }
+    fclose(file);
+}
+
+static const PackedFiles& _Packed()
+{
+    static PackedFiles packed;
+    static std::once_flag loaded;
+    std::call_once(loaded, [] { _Packed_Load(&packed); });
+    return packed;
+}
+
+static const std::pair<size_t, size_t>* _Packed_Find(const char* path)
+{
+    const PackedFiles& packed = _Packed();
+    while (strncmp(path, "./", 2) == 0) path += 2;
+    auto found = packed.files.find(path);
+    return found != packed.files.end() ? &found->second : nullptr;
+}
+
+FILE* vrel_OpenFile(const char* path)
+{
+    const std::pair<size_t, size_t>* packed = _Packed_Find(path);
+    if (packed == nullptr) return fopen(path, "rb");
+    if (packed->second == 0) return fopen("/dev/null", "rb"); // fmemopen takes no empty buffer
+    return fmemopen(const_cast<char*>(&_Packed().bytes[packed->first]), packed->second, "rb");
+}
+
+bool vrel_ReadFile(const char* path, std::string* contents)
+{
+    FILE* file = vrel_OpenFile(path);
+    if (file == nullptr) return false;
+    contents->clear();
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) contents->append(buffer, got);
+    bool read = ferror(file) == 0;
+    fclose(file);
+    return read;
+}
+
+bool vrel_CanOpenFile(const char* path) { return _Packed_Find(path) != nullptr || access(path, R_OK) == 0; }
+
+int vrel_OpenPackedDescriptor(const char* path)
+{
+    const std::pair<size_t, size_t>* packed = _Packed_Find(path);
+#ifdef __linux__
+    int descriptor = packed != nullptr ? memfd_create(path, MFD_CLOEXEC) : -1;
+    if (descriptor < 0) return -1;
+    const char* bytes = &_Packed().bytes[packed->first];
+    for (size_t written = 0; written < packed->second;) {
+        ssize_t wrote = write(descriptor, bytes + written, packed->second - written);
+        if (wrote <= 0) {
+            close(descriptor);
+            return -1;
+        }
+        written += static_cast<size_t>(wrote);
+    }
+    lseek(descriptor, 0, SEEK_SET);
+    return descriptor;
+#else
+    (void)packed;
+    return -1;
+#endif
+}
+
+long vrel_FileBytes(FILE* file)
+{
+    long at = ftell(file);
+    if (at < 0 || fseek(file, 0, SEEK_END) != 0) return -1;
+    long size = ftell(file);
+    fseek(file, at, SEEK_SET);
+    return size;
+}
+
+int vrel_PackedFileCount() { return static_cast<int>(_Packed().files.size()); }

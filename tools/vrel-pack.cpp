@@ -1,0 +1,104 @@
+// vrel-pack: a program with its files packed after its own bytes, as a release carries them (the
+// layout is in include/vrel/vrel-packed.h; the framework reads them back by name).
+//
+//   vrel-pack PROGRAM OUT [--limit BYTES] FILE@NAME...
+//
+// Writes OUT (executable), says its size and what takes it; with --limit, a result larger than BYTES
+// is not written and the parts are listed, largest first, with status 1.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vrel/vrel-file.h"
+
+static const char MAGIC[8] = {'V', 'R', 'E', 'L', 'P', 'A', 'C', 'K'};
+
+static int fail(const std::string& message)
+{
+    fprintf(stderr, "vrel-pack: %s\n", message.c_str());
+    return 1;
+}
+
+static bool ReadWhole(const std::string& path, std::string* contents)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    *contents = bytes.str();
+    return !in.bad();
+}
+
+static void Number(std::string* out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i, value >>= 8) out->push_back(static_cast<char>(value & 0xFF));
+}
+
+static std::string Megabytes(size_t bytes)
+{
+    char text[32];
+    snprintf(text, sizeof(text), "%.2f MB", bytes / 1e6);
+    return text;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        fprintf(stderr, "usage: vrel-pack PROGRAM OUT [--limit BYTES] FILE@NAME...\n");
+        return 2;
+    }
+    std::string program, out = argv[2];
+    if (!ReadWhole(argv[1], &program)) return fail(std::string("cannot read ") + argv[1]);
+    unsigned long long limit = 0;
+    std::vector<std::pair<std::string, size_t>> parts = {{"the program", program.size()}};
+    std::string packing, index;
+    uint32_t count = 0;
+    for (int i = 3; i < argc; ++i) {
+        if (strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
+            limit = strtoull(argv[++i], nullptr, 10);
+            continue;
+        }
+        std::string asset = argv[i];
+        size_t at = asset.rfind('@');
+        if (at == std::string::npos || at == 0 || at + 1 == asset.size()) return fail("\"" + asset + "\" is not FILE@NAME");
+        std::string file = asset.substr(0, at), name = asset.substr(at + 1), contents;
+        if (!ReadWhole(file, &contents)) return fail("cannot read " + file);
+        Number(&index, name.size(), 4);
+        index += name;
+        Number(&index, packing.size(), 8);
+        Number(&index, contents.size(), 8);
+        packing += contents;
+        parts.emplace_back(name, contents.size());
+        ++count;
+    }
+    uint64_t indexAt = packing.size();
+    packing += index;
+    Number(&packing, count, 4);
+    Number(&packing, indexAt, 8);
+    Number(&packing, program.size(), 8);
+    packing.append(MAGIC, sizeof(MAGIC));
+    size_t total = program.size() + packing.size();
+    std::sort(parts.begin() + 1, parts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string said;
+    for (const auto& part : parts) said += (said.empty() ? "" : ", ") + part.first + " " + Megabytes(part.second);
+    if (limit > 0 && total > limit) {
+        std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        said.clear();
+        for (const auto& part : parts) said += (said.empty() ? "" : ", ") + part.first + " " + Megabytes(part.second);
+        return fail(out + " would be " + Megabytes(total) + ", over its limit of " + Megabytes(limit) + ": " + said);
+    }
+    program += packing;
+    if (vrel_SaveFile(out.c_str(), program.data(), program.size()) != 0 || chmod(out.c_str(), 0755) != 0)
+        return fail("cannot write " + out);
+    printf("%s: %s (%s)\n", out.c_str(), Megabytes(total).c_str(), said.c_str());
+    return 0;
+}
