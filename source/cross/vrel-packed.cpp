@@ -123,7 +123,7 @@ bool vrel_CanOpenFile(const char* path) { return _Packed_Find(path) != nullptr |
 int vrel_OpenPackedDescriptor(const char* path)
 {
     const std::pair<size_t, size_t>* packed = _Packed_Find(path);
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     int descriptor = packed != nullptr ? memfd_create(path, MFD_CLOEXEC) : -1;
     if (descriptor < 0) return -1;
     const char* bytes = &_Packed().bytes[packed->first];
