@@ -1,11 +1,20 @@
-// Small helpers the benchmark programs share: a monotonic clock, medians, shell commands.
+// Small helpers the benchmark programs share: a monotonic clock, thread CPU time, medians, shell commands.
 #pragma once
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
+
+// The calling thread's CPU time in seconds: what the main thread spent, whatever the GPU or others did.
+inline double ThreadCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
 
 inline double Now()
 {

@@ -14,13 +14,6 @@
 
 static const int WIDTH = 1280, HEIGHT = 1024, FRAMES = 60, GRIDS = 4, CELLS = 160, INSTANCES = 10000;
 
-static double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
-}
-
 // A grid of CELLS x CELLS squares (two triangles each) over -1 to 1, bumped, with normals.
 static Mesh* Grid(float offset)
 {
@@ -67,7 +60,7 @@ template <typename Draw> static Frames Measure(Draw draw)
 {
     Frames frames;
     for (int frame = 0; frame < FRAMES + 5; ++frame) {
-        double start = ThreadSeconds();
+        double start = ThreadCpuSeconds();
         Draw_Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         Draw_MatrixMode(DrawProjection);
         Draw_LoadIdentity();
@@ -79,7 +72,7 @@ template <typename Draw> static Frames Measure(Draw draw)
         draw();
         Draw_EndFrame();
         glutSwapBuffers();
-        if (frame >= 5) frames.cpu.push_back(ThreadSeconds() - start);
+        if (frame >= 5) frames.cpu.push_back(ThreadCpuSeconds() - start);
         frames.sent = Draw_UploadedLastFrame();
         frames.calls = Draw_CallsLastFrame();
         glFinish();

@@ -15,13 +15,6 @@
 
 static const int WIDTH = 1280, HEIGHT = 1024, LINES = 25, COLUMNS = 40, FRAMES = 200;
 
-static double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
-}
-
 int main()
 {
     if (!OpenBenchWindow(WIDTH, HEIGHT, "bench_text")) return 1;
@@ -37,7 +30,7 @@ int main()
     int calls = 0;
     double first = 0.0;
     for (int frame = 0; frame < FRAMES + 20; ++frame) {
-        double start = ThreadSeconds();
+        double start = ThreadCpuSeconds();
         vrel_glClear(GL_COLOR_BUFFER_BIT);
         int before = Draw_CallsThisFrame();
         TrueType_Print(font, 0xFFFFFFFF, 10, 470, 16, text.c_str());
@@ -45,8 +38,8 @@ int main()
         calls = Draw_CallsThisFrame() - before;
         Draw_EndFrame();
         glutSwapBuffers();
-        if (frame == 0) first = ThreadSeconds() - start;
-        if (frame >= 20) cpu.push_back(ThreadSeconds() - start); // the first frames warm up
+        if (frame == 0) first = ThreadCpuSeconds() - start;
+        if (frame >= 20) cpu.push_back(ThreadCpuSeconds() - start); // the first frames warm up
         glFinish();
     }
     printf("1000 TrueType glyphs: %d draw call(s) for the text, main thread CPU median %.2f ms, worst %.2f ms; the first frame "
