@@ -7,10 +7,10 @@ set(VREL_NATIVE_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "the native build who
 set(VREL_NATIVE_GENERATED ${VREL_NATIVE_BUILD}/generated)
 set(VREL_SYNCTOOL ${VREL_NATIVE_BUILD}/synctool)
 
-execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-decoders OUTPUT_VARIABLE VREL_DECODERS
+execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/cross-libraries web OUTPUT_VARIABLE VREL_DECODERS
                 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE decoders_failed)
 if(decoders_failed)
-  message(FATAL_ERROR "the browser's decoders could not be built (scripts/web-decoders)")
+  message(FATAL_ERROR "the browser's decoders could not be built (scripts/cross-libraries web)")
 endif()
 set(VREL_DECODER_LIBRARIES png z vorbisfile vorbis ogg sndfile freetype)
 
@@ -24,7 +24,7 @@ add_library(vrel STATIC
   sync/track.cpp sync/device.cpp sync/vrel-syncplayer.cpp
   source/pc/pc-platform.cpp source/pc/pc-glut-input.cpp source/pc/pc-assert.cpp source/pc/pc-sound.cpp
   source/pc/pc-png.cpp
-  source/web/web-run.cpp source/web/web-music.cpp source/web/web-fbx.cpp source/web/web-random.cpp)
+  source/web/web-run.cpp source/web/web-music.cpp source/fbx-unavailable.cpp source/web/web-random.cpp)
 # freeglut's header as emscripten's GLUT has it; the decoders' headers are the browser build's own.
 target_include_directories(vrel BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/source/web/include ${VREL_DECODERS}/include
                            ${VREL_DECODERS}/include/freetype2)

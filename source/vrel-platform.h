@@ -2,6 +2,8 @@
 // (source/cross, sync, the run modes) reaches a platform only through these; a new platform is a new
 // folder beside source/pc that implements them.
 #pragma once
+#include <string>
+
 #include "vrel/vrel-system.h"
 
 struct Platform {
@@ -25,10 +27,12 @@ bool Platform_InitOffscreen(const char* platformName, vrx::ScreenAspect aspect, 
                             int height); // a GL context drawing into a width x height offscreen target (no window shown, no audio); false, told on stderr, without one
 void Platform_EndOffscreenFrame(double seconds); // offscreen: the time base moves to seconds and the controller's frame ends
 [[noreturn]] void Platform_DoProgramExit(int status); // the one exit path
+[[noreturn]] void Platform_Fail(const std::string& text); // a fault the program cannot go on with: told, status 1
 void Platform_CheckLeaks();                      // sanitizer builds: the leak check, now
 
 // Queries
 Platform* Platform_GetSingleton();
+std::string Platform_ProgramPath(); // the running program's file, "" where it cannot be told
 WiiController* Platform_GetController(int controllerNumber); // the one controller, for every number
 float Platform_GetDeltaTime();       // seconds between this tick's time sample and the previous one
 float Platform_GetElapsedSeconds();  // this tick's time sample

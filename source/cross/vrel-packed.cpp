@@ -2,14 +2,23 @@
 // file handed out as a stream over its bytes in memory.
 #include "vrel/vrel-packed.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/mman.h> // memfd_create
+#endif
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include "vrel-platform.h"
 
 static const char MAGIC[8] = {'V', 'R', 'E', 'L', 'P', 'A', 'C', 'K'};
 static const size_t FOOTER_BYTES = 4 + 8 + 8 + sizeof(MAGIC);
@@ -24,13 +33,6 @@ static uint64_t _Packed_Number(const char* at, int bytes)
     uint64_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(at[i]);
     return value;
-}
-
-static std::string _Packed_ProgramPath()
-{
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
 // Reads the index; false when it does not check out (every offset and size inside the packing).
@@ -57,7 +59,7 @@ static bool _Packed_ReadIndex(PackedFiles* packed, uint32_t count, uint64_t inde
 // The packing at the end of the program, when it has one.
 static void _Packed_Load(PackedFiles* packed)
 {
-    std::string program = _Packed_ProgramPath();
+    std::string program = Platform_ProgramPath();
     FILE* file = program.empty() ? nullptr : fopen(program.c_str(), "rb");
     if (file == nullptr) return;
     char footer[FOOTER_BYTES];
@@ -97,12 +99,48 @@ static const std::pair<size_t, size_t>* _Packed_Find(const char* path)
     return found != packed.files.end() ? &found->second : nullptr;
 }
 
+#ifdef _WIN32
+// Windows has no stream over memory: a packed file is copied into a temporary file that is gone when
+// closed, its descriptor read from the start.
+static int _Packed_TemporaryCopy(const std::pair<size_t, size_t>& packed)
+{
+    char folder[MAX_PATH], name[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof(folder), folder);
+    if (length == 0 || length >= sizeof(folder) || GetTempFileNameA(folder, "vrl", 0, name) == 0) return -1;
+    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DeleteFileA(name);
+        return -1;
+    }
+    const char* bytes = _Packed().bytes.data() + packed.first;
+    bool written = true;
+    for (size_t at = 0; written && at < packed.second;) {
+        DWORD chunk = static_cast<DWORD>(packed.second - at < (1u << 30) ? packed.second - at : (1u << 30)), wrote = 0;
+        written = WriteFile(file, bytes + at, chunk, &wrote, nullptr) && wrote > 0;
+        at += wrote;
+    }
+    int descriptor = written && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0
+                         ? _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY)
+                         : -1;
+    if (descriptor < 0) CloseHandle(file);
+    return descriptor;
+}
+#endif
+
 FILE* vrel_OpenFile(const char* path)
 {
     const std::pair<size_t, size_t>* packed = _Packed_Find(path);
     if (packed == nullptr) return fopen(path, "rb");
+#ifdef _WIN32
+    int descriptor = _Packed_TemporaryCopy(*packed);
+    FILE* file = descriptor >= 0 ? _fdopen(descriptor, "rb") : nullptr;
+    if (file == nullptr && descriptor >= 0) _close(descriptor);
+    return file;
+#else
     if (packed->second == 0) return fopen("/dev/null", "rb"); // fmemopen takes no empty buffer
     return fmemopen(const_cast<char*>(&_Packed().bytes[packed->first]), packed->second, "rb");
+#endif
 }
 
 bool vrel_ReadFile(const char* path, std::string* contents)
@@ -137,6 +175,8 @@ int vrel_OpenPackedDescriptor(const char* path)
     }
     lseek(descriptor, 0, SEEK_SET);
     return descriptor;
+#elif defined(_WIN32)
+    return packed != nullptr ? _Packed_TemporaryCopy(*packed) : -1;
 #else
     (void)packed;
     return -1;

@@ -11,12 +11,17 @@
 // hands over once its animation has run. The hold gate alone draws nothing.
 #include "pc/pc-platform.h"
 
+#ifdef _WIN32
+#include "windows/win-gl.h"
+#else
 #define GL_GLEXT_PROTOTYPES 1 // framebuffer objects are OpenGL 3.0, exported by the system's libGL
+#endif
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <GL/freeglut.h>
 #include <GL/glext.h>
-#ifndef __EMSCRIPTEN__
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+#define VREL_X11 1
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #endif
@@ -246,31 +251,59 @@ static void RenderSplash()
 static std::string windowTitle; // "" until the program sets one: its own name
 static bool windowOpen = false;
 
+std::string Platform_ProgramPath()
+{
+#ifdef _WIN32
+    char self[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, self, sizeof(self));
+    return length > 0 && length < sizeof(self) ? std::string(self, length) : "";
+#else
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    return length > 0 ? std::string(self, static_cast<size_t>(length)) : "";
+#endif
+}
+
 // The program's name (its file's), for a window whose program gave it no title.
 static std::string _Platform_WindowTitle()
 {
     if (!windowTitle.empty()) return windowTitle;
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) return "vrel";
-    std::string path(self, static_cast<size_t>(length));
-    return path.substr(path.find_last_of('/') + 1);
+    std::string path = Platform_ProgramPath();
+    if (path.empty()) return "vrel";
+    std::string name = path.substr(path.find_last_of("/\\") + 1);
+#ifdef _WIN32
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+#endif
+    return name;
 }
 
 static const char* const NEEDS_CORE_CONTEXT = "this show draws with OpenGL 3.3 (core profile), which this machine's OpenGL driver does not offer";
+
+void Platform_Fail(const std::string& text)
+{
+    std::string title = _Platform_WindowTitle();
+    fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+#ifdef _WIN32
+    // Started from a desktop, the program has no console to read: the words come in a box as well.
+    HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    if (errors == nullptr || errors == INVALID_HANDLE_VALUE || GetFileType(errors) == FILE_TYPE_CHAR)
+        MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+#endif
+    exit(1);
+}
 
 #ifndef __EMSCRIPTEN__
 // GLUT's fatal errors (no display, no context of the version asked for) end the program with status
 // 1, told in words a show's user can act on.
 static void _Platform_GlutFailed(const char* format, va_list arguments)
 {
-    fprintf(stderr, "%s: ", _Platform_WindowTitle().c_str());
-    vfprintf(stderr, format, arguments);
-    fprintf(stderr, "\n");
-    if (strstr(format, "context") != nullptr) fprintf(stderr, "%s\n", NEEDS_CORE_CONTEXT);
-    exit(1);
+    char text[1024];
+    vsnprintf(text, sizeof(text), format, arguments);
+    Platform_Fail(strstr(format, "context") != nullptr ? std::string(text) + "\n" + NEEDS_CORE_CONTEXT : text);
 }
+#endif
 
+#ifdef VREL_X11
 // A driver without the context asked for refuses it with an X error, which Xlib's own handler
 // would answer by ending the program with its request codes alone.
 static int _Platform_ContextRefused(Display*, XErrorEvent* error)
@@ -283,7 +316,7 @@ static int _Platform_ContextRefused(Display*, XErrorEvent* error)
 
 static void _Platform_CreateWindow(const char* title)
 {
-#ifdef __EMSCRIPTEN__
+#ifndef VREL_X11
     glutCreateWindow(title);
 #else
     XErrorHandler previous = XSetErrorHandler(_Platform_ContextRefused);
@@ -314,9 +347,7 @@ static void _Platform_InitGlut()
 // The window's context is made current: the drawing layer is set up on it, or the program ends.
 static void _Platform_OpenDrawing()
 {
-    if (Draw_Init()) return;
-    fprintf(stderr, "%s: %s\n", _Platform_WindowTitle().c_str(), NEEDS_CORE_CONTEXT);
-    exit(1);
+    if (!Draw_Init()) Platform_Fail(NEEDS_CORE_CONTEXT);
 }
 
 static void _Platform_Start(const char* platformName, vrx::ScreenAspect aspect)
