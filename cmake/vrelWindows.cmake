@@ -36,12 +36,13 @@ add_library(vrel STATIC
   source/pc/pc-music.cpp source/pc/pc-png.cpp
   source/modes/vrel-run.cpp source/modes/capture-mode.cpp source/modes/capture-output.cpp source/modes/png-writer.cpp
   source/modes/author-session.cpp source/modes/music-reload.cpp
-  source/windows/win-gl.cpp source/windows/win-file.cpp source/windows/win-modes.cpp source/fbx-unavailable.cpp)
+  source/windows/win-gl.cpp source/windows/win-file.cpp source/windows/win-modes.cpp source/windows/win-video.cpp source/fbx-unavailable.cpp)
 target_include_directories(vrel BEFORE PRIVATE ${VREL_WINDOWS_LIBRARIES}/include ${VREL_WINDOWS_LIBRARIES}/include/freetype2)
 target_include_directories(vrel PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include> $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
                            PRIVATE ${CMAKE_SOURCE_DIR}/source)
 target_compile_definitions(vrel PUBLIC SYNC_PLAYER GL_SILENCE_DEPRECATION FREEGLUT_STATIC AL_LIBTYPE_STATIC
-                           WIN32_LEAN_AND_MEAN NOMINMAX _USE_MATH_DEFINES)
+                           WIN32_LEAN_AND_MEAN NOMINMAX _USE_MATH_DEFINES
+                           __USE_MINGW_ANSI_STDIO=1) # C99 printf (%zu)
 target_compile_options(vrel PRIVATE ${VREL_WARNINGS})
 set(VREL_WINDOWS_LIBRARY_NAMES png z vorbisfile vorbis ogg sndfile freetype freeglut openal)
 list(TRANSFORM VREL_WINDOWS_LIBRARY_NAMES PREPEND ${VREL_WINDOWS_LIBRARIES}/lib/lib OUTPUT_VARIABLE library_archives)

@@ -107,7 +107,7 @@ static int create_leading_dirs(const char* path)
         struct stat info;
         if (stat(buffer, &info) == 0) {
             if (!S_ISDIR(info.st_mode)) return -1;
-        } else if (mkdir(buffer, 0777) != 0) {
+        } else if (vrel_MakeFolder(buffer) != 0) {
             return -1;
         }
         *slash = '/';

@@ -18,6 +18,7 @@ int vrel_SaveFile(const char* path, const void* data, size_t size); // 0, or -1 
 // step: where the file system can exchange two names atomically, the new file takes the old one's
 // place and what comes back is checked (and put back when it is not what was expected).
 int vrel_SaveFileOver(const char* path, const void* data, size_t size, const void* expected, size_t expectedSize);
+int vrel_MakeFolder(const char* path); // 0, or -1 with errno set (EEXIST where something of that name is there)
 int vrel_SaveFiles(const char* const* paths, const void* const* data, const size_t* sizes,
                    int count); // files that belong together: none is replaced unless every one was written
 

@@ -5,6 +5,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
+#elif defined(_WIN32)
+#include "windows/win-gl.h"
 #else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

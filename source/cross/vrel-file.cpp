@@ -169,6 +169,8 @@ int vrel_SaveFiles(const char* const* paths, const void* const* data, const size
 
 int vrel_SaveFile(const char* path, const void* data, size_t size) { return vrel_SaveFiles(&path, &data, &size, 1); }
 
+int vrel_MakeFolder(const char* path) { return mkdir(path, 0777); }
+
 // Whether the file holds exactly these bytes (a missing file holds none).
 static bool _File_Holds(const char* path, const void* expected, size_t size)
 {

@@ -1,7 +1,8 @@
 #include "vrel-ogg-stream.h"
 
-#include <sys/mman.h>
-
+#ifdef __linux__
+#include <sys/mman.h> // madvise
+#endif
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -133,7 +134,11 @@ static char* _OggStream_Allocate(int bytes)
 {
     size_t size = (static_cast<size_t>(bytes) + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
     if (size == 0) size = HUGE_PAGE_BYTES;
+#ifdef _WIN32
+    void* block = malloc(size); // Windows' aligned blocks need a free of their own
+#else
     void* block = aligned_alloc(HUGE_PAGE_BYTES, size);
+#endif
 #ifdef MADV_HUGEPAGE
     if (block != nullptr) madvise(block, size, MADV_HUGEPAGE);
 #endif

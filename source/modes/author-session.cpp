@@ -2,7 +2,10 @@
 // the overlay and writing the edits out.
 #include "author-session.h"
 
+#ifndef _WIN32 // a Windows program reads its table once: authoring is the Linux build's
+#define VREL_WATCH_TABLE 1
 #include <sys/inotify.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,6 +249,7 @@ bool AuthorSession_TakeBack(AuthorSession* session, const std::string& block, st
 // Folders are watched rather than the file: a save by rename replaces the file (and a watch on it).
 // A table reached through a symbolic link is watched where the file is, and the link's own name is
 // watched too, so that pointing the link elsewhere moves the watch with it.
+#ifdef VREL_WATCH_TABLE
 static void _Author_Watch(AuthorSession* session)
 {
     auto splitPath = [](const std::string& path, std::string* folder, std::string* name) {
@@ -270,11 +274,15 @@ static void _Author_Watch(AuthorSession* session)
     session->fileWatch = inotify_add_watch(session->watch, folder.c_str(), events);
 }
 
+#endif
+
 bool AuthorSession_Open(AuthorSession* session, const std::string& tablePath)
 {
     session->tablePath = tablePath;
+#ifdef VREL_WATCH_TABLE
     session->watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (session->watch >= 0) _Author_Watch(session);
+#endif
     bool read = _Author_Load(session, true) == ReloadParsed;
     session->changed.clear(); // the first reading is no edit
     return read;
@@ -283,6 +291,7 @@ bool AuthorSession_Open(AuthorSession* session, const std::string& tablePath)
 bool AuthorSession_TableChanged(AuthorSession* session)
 {
     if (session->watch < 0) return false;
+#ifdef VREL_WATCH_TABLE
     alignas(inotify_event) char buffer[4096];
     bool changed = false, relinked = false;
     ssize_t length;
@@ -302,6 +311,9 @@ bool AuthorSession_TableChanged(AuthorSession* session)
         changed = changed || session->filePath != before;
     }
     return changed;
+#else
+    return false;
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -528,7 +540,7 @@ static bool _Author_MakeFolder(const std::string& folder)
     for (size_t at = 0; at != std::string::npos;) {
         size_t slash = folder.find('/', at + 1);
         path = folder.substr(0, slash);
-        if (!path.empty() && mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (!path.empty() && vrel_MakeFolder(path.c_str()) != 0 && errno != EEXIST) return false;
         at = slash;
     }
     return true;

@@ -24,6 +24,7 @@
 #include "sync/vrel-syncplayer.h"
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-draw.h"
+#include "vrel/vrel-file.h"
 #include "vrel/vrel-system.h"
 #include "vrel-platform.h"
 
@@ -45,8 +46,13 @@ static bool _Capture_CheckVideo(const RunOptions& options, std::string* ffmpeg)
 {
     *ffmpeg = FindProgram("ffmpeg");
     if (ffmpeg->empty()) {
+#ifdef _WIN32
+        fprintf(stderr, "capture: ffmpeg.exe is neither beside this program nor on PATH; put it there, or capture a PNG "
+                        "sequence with --png DIR\n");
+#else
         fprintf(stderr, "capture: ffmpeg is not installed; install the Debian package \"ffmpeg\" (apt-get install "
                         "ffmpeg), or capture a PNG sequence with --png DIR\n");
+#endif
         return false;
     }
     std::string folder = _FolderOf(options.video);
@@ -79,7 +85,7 @@ static bool _Capture_HoldsFrames(const std::string& folder)
 static bool _Capture_CheckPngFolder(const std::string& folder)
 {
     struct stat info;
-    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (vrel_MakeFolder(folder.c_str()) != 0 && errno != EEXIST) {
         fprintf(stderr, "capture: cannot make %s: %s\n", folder.c_str(), strerror(errno));
         return false;
     }
@@ -102,11 +108,13 @@ static bool _Capture_CheckPngFolder(const std::string& folder)
 static bool _Capture_Prepare(const RunOptions& options, std::string* ffmpeg)
 {
     if (options.pngFolder.empty() ? !_Capture_CheckVideo(options, ffmpeg) : !_Capture_CheckPngFolder(options.pngFolder)) return false;
+#ifndef _WIN32 // a Windows desktop is always there
     const char* display = getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
         fprintf(stderr, "capture: needs a display; run it under X or with xvfb-run\n");
         return false;
     }
+#endif
     return true;
 }
 
@@ -295,7 +303,9 @@ int CaptureMode_Run(const RunOptions& options, const ShowCallbacks& show)
 {
     // ffmpeg may end before it has all the frames (it names its reason); the write then fails with
     // EPIPE and the capture reports it, instead of the process dying of the signal.
+#ifdef SIGPIPE
     signal(SIGPIPE, SIG_IGN);
+#endif
     std::string ffmpeg;
     if (!_Capture_Prepare(options, &ffmpeg)) return 1;
     vrel_SetAssertPrompts(false);

@@ -3,12 +3,14 @@
 
 #include "png-writer.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +92,23 @@ void FrameWriter::Run()
 // ---------------------------------------------------------------------------------------------
 // Video through ffmpeg
 
+// The frames arrive bottom row first, hence the vertical flip. The soundtrack starts at the range's
+// start and is padded with silence, and the video's end ends the file: the frame count is known only
+// when the show has ended itself.
+std::vector<std::string> VideoOutput_Arguments(const std::string& ffmpeg, const CaptureRange& range, const std::string& path)
+{
+    char size[32], start[32];
+    snprintf(size, sizeof(size), "%dx%d", range.width, range.height);
+    snprintf(start, sizeof(start), "%.6f", range.StartSeconds());
+    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
+            "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", std::to_string(range.fps), "-i", "pipe:0",
+            "-ss", start, "-i", range.soundtrackPath,
+            "-map", "0:v:0", "-map", "1:a:0", "-vf", "vflip", "-af", "apad", "-shortest",
+            "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p",
+            "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", path};
+}
+
+#ifndef _WIN32 // Windows starts ffmpeg its own way (windows/win-video.cpp)
 std::string FindProgram(const std::string& name)
 {
     const char* path = getenv("PATH");
@@ -105,22 +124,6 @@ std::string FindProgram(const std::string& name)
     return "";
 }
 
-// The frames arrive bottom row first, hence the vertical flip. The soundtrack starts at the range's
-// start and is padded with silence, and the video's end ends the file: the frame count is known only
-// when the show has ended itself.
-static std::vector<std::string> _Video_Arguments(const std::string& ffmpeg, const CaptureRange& range, const std::string& path)
-{
-    char size[32], start[32];
-    snprintf(size, sizeof(size), "%dx%d", range.width, range.height);
-    snprintf(start, sizeof(start), "%.6f", range.StartSeconds());
-    return {ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
-            "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", std::to_string(range.fps), "-i", "pipe:0",
-            "-ss", start, "-i", range.soundtrackPath,
-            "-map", "0:v:0", "-map", "1:a:0", "-vf", "vflip", "-af", "apad", "-shortest",
-            "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p",
-            "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", path};
-}
-
 bool VideoOutput_Open(VideoOutput* video, const std::string& ffmpeg, const CaptureRange& range, const std::string& path,
                       std::string* error)
 {
@@ -129,7 +132,7 @@ bool VideoOutput_Open(VideoOutput* video, const std::string& ffmpeg, const Captu
         *error = std::string("cannot make a pipe: ") + strerror(errno);
         return false;
     }
-    std::vector<std::string> arguments = _Video_Arguments(ffmpeg, range, path);
+    std::vector<std::string> arguments = VideoOutput_Arguments(ffmpeg, range, path);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(&argument[0]);
     argv.push_back(nullptr);
@@ -150,11 +153,14 @@ bool VideoOutput_Open(VideoOutput* video, const std::string& ffmpeg, const Captu
     return video->pipe != nullptr;
 }
 
+#endif
+
 bool VideoOutput_Write(VideoOutput* video, const std::vector<uint8_t>& frame)
 {
     return fwrite(frame.data(), 1, frame.size(), video->pipe) == frame.size();
 }
 
+#ifndef _WIN32
 bool VideoOutput_Close(VideoOutput* video, std::string* error)
 {
     if (video->pipe != nullptr) fclose(video->pipe);
@@ -173,6 +179,8 @@ bool VideoOutput_Close(VideoOutput* video, std::string* error)
     *error = std::string("ffmpeg stopped ") + reason + " before the video was finished (its messages are above)";
     return false;
 }
+
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // PNG sequence

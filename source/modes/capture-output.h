@@ -52,9 +52,14 @@ private:
 // Video through ffmpeg
 struct VideoOutput {
     FILE* pipe = nullptr;
+#ifdef _WIN32
+    void* process = nullptr; // its handle
+#else
     pid_t pid = -1;
+#endif
 };
-std::string FindProgram(const std::string& name); // its path on PATH, or "" when it is not installed
+std::string FindProgram(const std::string& name); // its path on PATH (on Windows first beside the program), or "" when it is not installed
+std::vector<std::string> VideoOutput_Arguments(const std::string& ffmpeg, const CaptureRange& range, const std::string& path);
 bool VideoOutput_Open(VideoOutput* video, const std::string& ffmpeg, const CaptureRange& range, const std::string& path,
                       std::string* error);
 bool VideoOutput_Write(VideoOutput* video, const std::vector<uint8_t>& frame);
