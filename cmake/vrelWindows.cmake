@@ -48,7 +48,7 @@ set(VREL_WINDOWS_LIBRARY_NAMES png z vorbisfile vorbis ogg sndfile freetype free
 list(TRANSFORM VREL_WINDOWS_LIBRARY_NAMES PREPEND ${VREL_WINDOWS_LIBRARIES}/lib/lib OUTPUT_VARIABLE library_archives)
 list(TRANSFORM library_archives APPEND .a)
 # A program of the GUI subsystem: no console window of its own (it writes to the one it was started from).
-target_link_libraries(vrel PUBLIC ${library_archives} opengl32 gdi32 winmm ole32 uuid shlwapi -mwindows)
+target_link_libraries(vrel PUBLIC ${library_archives} opengl32 gdi32 winmm ole32 uuid shlwapi avrt -mwindows)
 
 # vantore and the template, as on the PC.
 add_executable(vantore demo/main.cpp demo/demo.cpp demo/logo-scene.cpp demo/cube-scene.cpp demo/drawBox.cpp

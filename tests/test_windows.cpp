@@ -1,0 +1,75 @@
+// The Windows program, built with mingw-w64 (scripts/windows), played under Wine: Mesa's OpenGL
+// through Wine's WGL, OpenAL Soft's null output.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "support/process.h"
+#include "vrel/vrel-png.h"
+
+static const std::string WINDOWS_SHOW = VREL_SOURCE_DIR "/build-windows/new-show.exe";
+
+// Pixels that differ between two frames of the same size; -1 when either cannot be read.
+static int DifferingPixels(const std::string& a, const std::string& b)
+{
+    PNGFile* first = PNG_ReadFile(a.c_str());
+    PNGFile* second = PNG_ReadFile(b.c_str());
+    int differing = -1;
+    if (first != nullptr && second != nullptr && first->width == second->width && first->height == second->height) {
+        differing = 0;
+        for (int y = 0; y < first->height; ++y)
+            for (int x = 0; x < first->width; ++x) differing += PNG_GetRGBA(first, x, y) != PNG_GetRGBA(second, x, y);
+    }
+    for (PNGFile* png : {first, second}) {
+        if (png == nullptr) continue;
+        PNG_DeleteData(png);
+        delete png;
+    }
+    return differing;
+}
+
+class WindowsProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access(WINDOWS_SHOW.c_str(), R_OK) != 0) GTEST_SKIP() << WINDOWS_SHOW << " is not built (scripts/windows builds it)";
+        if (!RunShell("command -v wine > /dev/null")) GTEST_SKIP() << "wine is not installed (scripts/setup installs it)";
+        folder = MakeTempDir();
+        ASSERT_TRUE(RunShell("cd '" + folder + "' && sox -n -r 44100 -b 16 -c 2 music.wav synth 8 sine 220 sine 330 vol 0.3 && "
+                             "oggenc -Q -o music.ogg music.wav"));
+    }
+
+    ProcessResult RunUnderWine(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv = {"/usr/bin/wine", WINDOWS_SHOW};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return RunProcess(argv, "", true, {"WINEPREFIX=" + ScratchDir() + "/wine", "WINEDEBUG=-all", "ALSOFT_DRIVERS=null"}, folder);
+    }
+
+    std::string folder;
+};
+
+TEST_F(WindowsProgram, CapturesTheFramesThePcCaptures)
+{
+    ProcessResult windows = RunUnderWine({"--png", "windows", "--size", "320x240"});
+    ASSERT_EQ(windows.exitStatus, 0) << windows.err;
+    EXPECT_NE(windows.out.find("480 frames written"), std::string::npos) << windows.out;
+    ProcessResult pc = RunProcess({NEW_SHOW, "--png", "pc", "--size", "320x240"}, "", true, {"ALSOFT_DRIVERS=null"}, folder);
+    ASSERT_EQ(pc.exitStatus, 0) << pc.err;
+    const int MOST = 320 * 240 / 100; // within 1 % of the pixels
+    for (const char* frame : {"000000", "000120", "000240", "000360", "000479"}) {
+        int differing = DifferingPixels(folder + "/windows/" + frame + ".png", folder + "/pc/" + frame + ".png");
+        EXPECT_GE(differing, 0) << frame;
+        EXPECT_LE(differing, MOST) << frame;
+    }
+    EXPECT_EQ(access((folder + "/windows/000480.png").c_str(), F_OK), -1) << "the Windows program drew past the show's end";
+}
+
+TEST_F(WindowsProgram, RefusesAuthoringInWords)
+{
+    ProcessResult result = RunUnderWine({"--author"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.err.find("authoring runs in the show's Linux build"), std::string::npos) << result.err;
+}
