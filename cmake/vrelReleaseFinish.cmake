@@ -1,32 +1,52 @@
-# Makes a release (vrel_add_release): the program stripped, its assets packed in by vrel-pack, the
+# Makes a release (vrel_add_release): each program stripped, its assets packed in by vrel-pack, the
 # notes, the archive; each size said. Run with -DPROGRAM -DNAME -DTITLE -DFOLDER -DARCHIVE -DPACK -DSTRIP
-# -DLIMIT -DASSETS (FILE@NAME entries joined by |).
+# -DLIMIT -DASSETS (FILE@NAME entries joined by |), and -DWINDOWS_PROGRAM -DWINDOWS_STRIP for the
+# Windows program ("" for none).
 file(REMOVE_RECURSE "${FOLDER}")
 file(MAKE_DIRECTORY "${FOLDER}")
-set(stripped "${FOLDER}/.${NAME}.stripped")
-if(STRIP)
-  execute_process(COMMAND "${STRIP}" -o "${stripped}" "${PROGRAM}" RESULT_VARIABLE failed)
-else()
-  set(failed 1)
-endif()
-if(failed)
-  file(COPY_FILE "${PROGRAM}" "${stripped}")
-endif()
 string(REPLACE "|" ";" assets "${ASSETS}")
 set(limit_argument "")
 if(LIMIT GREATER 0)
   set(limit_argument --limit ${LIMIT})
 endif()
-execute_process(COMMAND "${PACK}" "${stripped}" "${FOLDER}/${NAME}" ${limit_argument} ${assets}
-                OUTPUT_VARIABLE said ERROR_VARIABLE refused RESULT_VARIABLE failed)
-file(REMOVE "${stripped}")
-if(failed)
-  message(FATAL_ERROR "${refused}")
-endif()
-message(STATUS "${said}")
 
-file(SIZE "${FOLDER}/${NAME}" program_bytes)
-math(EXPR program_kb "${program_bytes} / 1024")
+# FOLDER/out: the program stripped by strip (copied as it is where that fails), the assets packed in.
+function(pack program strip out)
+  set(stripped "${FOLDER}/.${out}.stripped")
+  set(failed 1)
+  if(strip)
+    execute_process(COMMAND "${strip}" -o "${stripped}" "${program}" RESULT_VARIABLE failed)
+  endif()
+  if(failed)
+    file(COPY_FILE "${program}" "${stripped}")
+  endif()
+  execute_process(COMMAND "${PACK}" "${stripped}" "${FOLDER}/${out}" ${limit_argument} ${assets}
+                  OUTPUT_VARIABLE said ERROR_VARIABLE refused RESULT_VARIABLE failed)
+  file(REMOVE "${stripped}")
+  if(failed)
+    message(FATAL_ERROR "${refused}")
+  endif()
+  message(STATUS "${said}")
+endfunction()
+
+function(kibibytes file out)
+  file(SIZE "${file}" bytes)
+  math(EXPR kb "${bytes} / 1024")
+  set(${out} ${kb} PARENT_SCOPE)
+endfunction()
+
+pack("${PROGRAM}" "${STRIP}" "${NAME}")
+kibibytes("${FOLDER}/${NAME}" program_kb)
+set(programs "${NAME}")
+set(sizes "${NAME} for Linux x86-64: ${program_kb} KiB, its music and pictures inside.\n")
+set(windows_lines "")
+if(WINDOWS_PROGRAM)
+  pack("${WINDOWS_PROGRAM}" "${WINDOWS_STRIP}" "${NAME}.exe")
+  kibibytes("${FOLDER}/${NAME}.exe" windows_kb)
+  list(APPEND programs "${NAME}.exe")
+  string(APPEND sizes "${NAME}.exe for Windows x86-64: ${windows_kb} KiB, the same; --capture finds ffmpeg.exe beside it or on PATH.\n")
+  set(windows_lines "\n  ${NAME}.exe [the same options]   on Windows (OpenGL 3.3)\n")
+endif()
 file(WRITE "${FOLDER}/${NAME}.txt"
 "${TITLE}
 
@@ -35,14 +55,12 @@ file(WRITE "${FOLDER}/${NAME}.txt"
   ./${NAME} --capture show.mp4 [--size 1920x1080] [--fps 60]   the show to a video (needs ffmpeg)
   ./${NAME} --png frames    every frame as a PNG picture, in the folder frames
   ./${NAME} --help          every option
-
-${NAME} for Linux x86-64: ${program_kb} KiB, its music and pictures inside.
-")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${ARCHIVE}" --format=zip "${NAME}" "${NAME}.txt"
+${windows_lines}
+${sizes}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${ARCHIVE}" --format=zip ${programs} "${NAME}.txt"
                 WORKING_DIRECTORY "${FOLDER}" RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot write ${ARCHIVE}")
 endif()
-file(SIZE "${ARCHIVE}" archive_bytes)
-math(EXPR archive_kb "${archive_bytes} / 1024")
+kibibytes("${ARCHIVE}" archive_kb)
 message(STATUS "${ARCHIVE}: ${archive_kb} KiB")

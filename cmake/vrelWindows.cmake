@@ -40,15 +40,16 @@ add_library(vrel STATIC
 target_include_directories(vrel BEFORE PRIVATE ${VREL_WINDOWS_LIBRARIES}/include ${VREL_WINDOWS_LIBRARIES}/include/freetype2)
 target_include_directories(vrel PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include> $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
                            PRIVATE ${CMAKE_SOURCE_DIR}/source)
-target_compile_definitions(vrel PUBLIC SYNC_PLAYER GL_SILENCE_DEPRECATION FREEGLUT_STATIC AL_LIBTYPE_STATIC
-                           WIN32_LEAN_AND_MEAN NOMINMAX _USE_MATH_DEFINES
-                           __USE_MINGW_ANSI_STDIO=1) # C99 printf (%zu)
+# C99's printf (%zu) rather than the system's C runtime's.
+set(VREL_WINDOWS_DEFINITIONS SYNC_PLAYER GL_SILENCE_DEPRECATION FREEGLUT_STATIC AL_LIBTYPE_STATIC WIN32_LEAN_AND_MEAN NOMINMAX
+    _USE_MATH_DEFINES __USE_MINGW_ANSI_STDIO=1)
+target_compile_definitions(vrel PUBLIC ${VREL_WINDOWS_DEFINITIONS})
 target_compile_options(vrel PRIVATE ${VREL_WARNINGS})
-set(VREL_WINDOWS_LIBRARY_NAMES png z vorbisfile vorbis ogg sndfile freetype freeglut openal)
-list(TRANSFORM VREL_WINDOWS_LIBRARY_NAMES PREPEND ${VREL_WINDOWS_LIBRARIES}/lib/lib OUTPUT_VARIABLE library_archives)
-list(TRANSFORM library_archives APPEND .a)
+set(VREL_WINDOWS_LIBRARY_FILES libpng.a libz.a libvorbisfile.a libvorbis.a libogg.a libsndfile.a libfreetype.a libfreeglut.a libopenal.a)
+list(TRANSFORM VREL_WINDOWS_LIBRARY_FILES PREPEND ${VREL_WINDOWS_LIBRARIES}/lib/ OUTPUT_VARIABLE library_archives)
 # A program of the GUI subsystem: no console window of its own (it writes to the one it was started from).
-target_link_libraries(vrel PUBLIC ${library_archives} opengl32 gdi32 winmm ole32 uuid shlwapi avrt -mwindows)
+set(VREL_WINDOWS_SYSTEM_LIBRARIES opengl32 gdi32 winmm ole32 uuid shlwapi avrt -mwindows)
+target_link_libraries(vrel PUBLIC ${library_archives} ${VREL_WINDOWS_SYSTEM_LIBRARIES})
 
 # vantore and the template, as on the PC.
 add_executable(vantore demo/main.cpp demo/demo.cpp demo/logo-scene.cpp demo/cube-scene.cpp demo/drawBox.cpp
@@ -66,3 +67,10 @@ add_custom_command(
 add_executable(new-show examples/new-show/main.cpp examples/new-show/show.cpp ${NEW_SHOW_TRACKS}/sync_tracks.cpp)
 target_include_directories(new-show PRIVATE ${NEW_SHOW_TRACKS})
 target_link_libraries(new-show PRIVATE vrel)
+
+# The install: the framework and its libraries, with what find_package(vrel) needs under the toolchain.
+set(VREL_WINDOWS_DIR lib/vrel/windows)
+configure_file(cmake/vrelWindowsPackage.cmake.in ${CMAKE_BINARY_DIR}/vrelWindowsPackage.cmake @ONLY)
+install(TARGETS vrel ARCHIVE DESTINATION ${VREL_WINDOWS_DIR})
+install(FILES ${library_archives} ${CMAKE_BINARY_DIR}/vrelWindowsPackage.cmake ${VREL_WINDOWS_LIBRARIES}/versions
+        DESTINATION ${VREL_WINDOWS_DIR})

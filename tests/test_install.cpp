@@ -3,6 +3,7 @@
 // modes every show gets: --capture to a video, --png twice alike, --author drawing what the show
 // draws, reloading good and broken saves of its table, and writing the tracks out.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -25,6 +26,10 @@ protected:
         build = work + "/new-show-build";
         log = work + "/log.txt";
         installed = RunShell("cmake --install " + Quote(VREL_BINARY_DIR) + " --prefix " + Quote(prefix) + " > " + Quote(log) + " 2>&1");
+        // The Windows build beside it, where scripts/windows has built it: a release's Windows program.
+        const std::string windowsBuild = VREL_SOURCE_DIR "/build-windows";
+        windows = installed && access((windowsBuild + "/cmake_install.cmake").c_str(), R_OK) == 0 &&
+                  RunShell("cmake --install " + Quote(windowsBuild) + " --prefix " + Quote(prefix) + " >> " + Quote(log) + " 2>&1");
         // The template, copied as a user starts from it, configured and built out of tree against the
         // installed package only.
         source = work + "/new-show";
@@ -51,11 +56,11 @@ protected:
         return RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     }
     static std::string work, prefix, source, build, log;
-    static bool installed, built;
+    static bool installed, built, windows;
 };
 std::string InstalledTemplate::work, InstalledTemplate::prefix, InstalledTemplate::source, InstalledTemplate::build,
     InstalledTemplate::log;
-bool InstalledTemplate::installed = false, InstalledTemplate::built = false;
+bool InstalledTemplate::installed = false, InstalledTemplate::built = false, InstalledTemplate::windows = false;
 
 // Pixels that differ in the window's lower half, above the author mode's timeline (y below 100) and its message line (two lines of a long message reach 128), and
 // below its overlay and the show's own text.
@@ -222,7 +227,7 @@ TEST_F(InstalledTemplate, ItsReleaseIsOneFileThatPlaysAloneWithinItsBudget)
     EXPECT_TRUE(std::regex_search(made.out, std::regex(R"(new-show: [0-9.]+ MB \(the program [0-9.]+ MB, music\.ogg [0-9.]+ MB\))"))) << made.out;
     EXPECT_NE(made.out.find("new-show-release.zip: "), std::string::npos) << made.out;
     std::string listing = RunProcess({"/bin/bash", "-c", "cmake -E tar tf " + Quote(build + "/new-show-release.zip")}).out;
-    EXPECT_EQ(listing, "new-show\nnew-show.txt\n");
+    EXPECT_EQ(listing, windows ? "new-show\nnew-show.exe\nnew-show.txt\n" : "new-show\nnew-show.txt\n");
     EXPECT_NE(ReadFile(build + "/new-show-release/new-show.txt").find("./new-show --window"), std::string::npos);
 
     std::string alone = work + "/release-alone";
@@ -251,6 +256,42 @@ TEST_F(InstalledTemplate, ItsReleaseIsOneFileThatPlaysAloneWithinItsBudget)
     EXPECT_NE(over.exitStatus, 0);
     EXPECT_TRUE(std::regex_search(over.out, std::regex(R"(over its limit of 0\.10 MB: the program [0-9.]+ MB, music\.ogg)"))) << over.out;
     EXPECT_FALSE(RunShell("test -e " + Quote(budget + "/build/new-show-release/new-show")));
+}
+
+// Where the framework's Windows build is installed too, the release holds the Windows program: one
+// file that, copied alone into an empty folder, plays under Wine with the music packed inside it and
+// draws the Linux program's frames.
+TEST_F(InstalledTemplate, ItsReleaseHoldsAWindowsProgramThatPlaysAloneUnderWine)
+{
+    if (!windows) GTEST_SKIP() << "the Windows build is not installed (scripts/windows builds it)";
+    if (!RunShell("command -v wine > /dev/null")) GTEST_SKIP() << "wine is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(RunShell("cp " + Quote(build + "/music.ogg") + " " + Quote(source + "/music.ogg")));
+    ProcessResult made = RunProcess({"/bin/bash", "-c", "cmake --build " + Quote(build) + " --target new-show-release"});
+    ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
+    std::string notes = ReadFile(build + "/new-show-release/new-show.txt");
+    EXPECT_TRUE(std::regex_search(notes, std::regex(R"(new-show\.exe for Windows x86-64: [0-9]+ KiB)"))) << notes;
+
+    std::string alone = work + "/windows-alone";
+    ASSERT_TRUE(RunShell("mkdir -p " + Quote(alone) + " && cp " + Quote(build + "/new-show-release/new-show.exe") + " " + Quote(alone)));
+    const std::vector<std::string> options = {"--png", "frames", "--to", "24", "--fps", "4", "--size", "160x120"};
+    std::vector<std::string> wine = {"/usr/bin/wine", alone + "/new-show.exe"};
+    wine.insert(wine.end(), options.begin(), options.end());
+    ProcessResult played = RunProcess(wine, "", true, {"WINEPREFIX=" + work + "/wine", "WINEDEBUG=-all", "ALSOFT_DRIVERS=null"}, alone);
+    ASSERT_EQ(played.exitStatus, 0) << played.err;
+    EXPECT_EQ(played.err.find("music.ogg"), std::string::npos) << played.err; // found inside, not missed
+    std::vector<std::string> native = {build + "/new-show-release/new-show"};
+    native.insert(native.end(), options.begin(), options.end());
+    ProcessResult reference = RunProcess(native, "", true, {"ALSOFT_DRIVERS=null"}, build + "/new-show-release");
+    ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+    for (const char* frame : {"000000", "000005", "000011"}) {
+        PNGFile* drawn = ReadPicture(alone + "/frames/" + frame + ".png");
+        PNGFile* expected = ReadPicture(build + "/new-show-release/frames/" + frame + ".png");
+        ASSERT_TRUE(drawn && expected) << frame;
+        int differing = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x) differing += PNG_GetRGBA(drawn, x, y) != PNG_GetRGBA(expected, x, y);
+        EXPECT_LE(differing, 160 * 120 / 100) << frame; // within 1 % of the pixels
+    }
 }
 
 // A capture plays the tracks it was built with, and says so once when the table they came from has
