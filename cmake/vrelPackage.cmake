@@ -1,6 +1,7 @@
 # The framework as a Debian package, vrel-dev, made by CPack's DEB generator (scripts/package):
 # what the install holds (library, headers, CMake package, vrel.pc, synctool), the browser build's
-# install where it has been built beside this one (build-web, by scripts/web), the guide and the
+# and Windows builds' installs where they have been built beside this one (build-web by scripts/web,
+# build-windows by scripts/windows), the guide and the
 # examples (the new-show template, the framework tour, the scene viewer, the shader show, instances) as documentation, a
 # copyright file and a changelog.
 set(VREL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vrel-dev)
@@ -34,18 +35,21 @@ position. Every show built on it can be authored live against its
 track table and captured frame by frame to video. This package holds
 the static library, its headers, a CMake package (find_package(vrel)),
 vrel.pc, synctool, the framework built for the browser (with
-emscripten, find_package(vrel) makes any show a web page), a template
-show and the examples' sources.")
+emscripten, find_package(vrel) makes any show a web page) and for
+Windows (with mingw-w64, a show's release holds a Windows program), a
+template show and the examples' sources.")
 # The -dev packages the CMake package and vrel.pc find again; synctool's shared libraries are added
 # by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libgl-dev, freeglut3-dev, libx11-dev, libopenal-dev, libvorbis-dev, libogg-dev, libsndfile1-dev, libpng-dev, zlib1g-dev, libassimp-dev, libfreetype-dev, pkg-config")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg") # every show's --capture runs it to make the video
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "emscripten") # what builds a show's web page
+# What builds a show's web page, and a release's Windows program (and plays it here).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "emscripten, g++-mingw-w64-x86-64-posix, wine")
 set(CPACK_STRIP_FILES ON)
-# Read when CPack runs: the browser build joins the package if it is there by then.
+# Read when CPack runs: the browser and Windows builds join the package if they are there by then.
 set(VREL_WEB_BUILD ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "the browser build the package takes in")
+set(VREL_WINDOWS_BUILD ${CMAKE_SOURCE_DIR}/build-windows CACHE PATH "the Windows build the package takes in")
 configure_file(cmake/vrelPackageProjects.cmake.in ${CMAKE_BINARY_DIR}/packaging/projects.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/projects.cmake)
 include(CPack)

@@ -41,11 +41,13 @@ protected:
                              "oggenc -Q -o music.ogg music.wav"));
     }
 
-    ProcessResult RunUnderWine(const std::vector<std::string>& arguments)
+    ProcessResult RunUnderWine(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
     {
         std::vector<std::string> argv = {"/usr/bin/wine", WINDOWS_SHOW};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return RunProcess(argv, "", true, {"WINEPREFIX=" + ScratchDir() + "/wine", "WINEDEBUG=-all", "ALSOFT_DRIVERS=null"}, folder);
+        std::vector<std::string> variables = {"WINEPREFIX=" + ScratchDir() + "/wine", "WINEDEBUG=-all", "ALSOFT_DRIVERS=null"};
+        variables.insert(variables.end(), environment.begin(), environment.end());
+        return RunProcess(argv, "", true, variables, folder);
     }
 
     std::string folder;
@@ -72,4 +74,17 @@ TEST_F(WindowsProgram, RefusesAuthoringInWords)
     ProcessResult result = RunUnderWine({"--author"});
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_NE(result.err.find("authoring runs in the show's Linux build"), std::string::npos) << result.err;
+}
+
+// A driver without OpenGL 3.3 core (Mesa told to claim 2.1 only, under Wine's WGL) ends the program
+// with status 1 and the words the PC says, in a window and offscreen alike (standard error here; a
+// message box where the program has no console).
+TEST_F(WindowsProgram, WithoutOpenGL33ItSaysWhatItNeeds)
+{
+    for (std::vector<std::string> arguments : {std::vector<std::string>{"--window"}, {"--png", "frames", "--to", "8"}}) {
+        ProcessResult result = RunUnderWine(arguments, {"MESA_GL_VERSION_OVERRIDE=2.1"});
+        EXPECT_EQ(result.exitStatus, 1) << arguments[0] << result.err;
+        EXPECT_NE(result.err.find("this show draws with OpenGL 3.3 (core profile), which this machine's OpenGL driver does not offer"),
+                  std::string::npos) << arguments[0] << result.err;
+    }
 }
