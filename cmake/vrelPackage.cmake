@@ -1,7 +1,7 @@
 # The framework as a Debian package, vrel-dev, made by CPack's DEB generator (scripts/package):
 # what the install holds (library, headers, CMake package, vrel.pc, synctool), the browser build's
 # and Windows builds' installs where they have been built beside this one (build-web by scripts/web,
-# build-windows by scripts/windows), the guide and the
+# build-windows and build-standalone by scripts/release), the guide and the
 # examples (the new-show template, the framework tour, the scene viewer, the shader show, instances) as documentation, a
 # copyright file and a changelog.
 set(VREL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/vrel-dev)
@@ -50,6 +50,7 @@ set(CPACK_STRIP_FILES ON)
 # Read when CPack runs: the browser and Windows builds join the package if they are there by then.
 set(VREL_WEB_BUILD ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "the browser build the package takes in")
 set(VREL_WINDOWS_BUILD ${CMAKE_SOURCE_DIR}/build-windows CACHE PATH "the Windows build the package takes in")
+set(VREL_STANDALONE_BUILD ${CMAKE_SOURCE_DIR}/build-standalone CACHE PATH "the one-file Linux build the package takes in")
 configure_file(cmake/vrelPackageProjects.cmake.in ${CMAKE_BINARY_DIR}/packaging/projects.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/projects.cmake)
 include(CPack)

@@ -1,12 +1,13 @@
 # vrel_add_release(TARGET [TITLE "T"] [SIZE_LIMIT 64M] ASSET...): the target TARGET-release builds the
 # party's archive TARGET-release.zip beside the program: TARGET, the program stripped with its assets
 # packed inside (named as the show opens them, as vrel_add_web_show names them: music.ogg,
-# "FILE@WHERE"), so it plays from any folder on its own; TARGET.exe, the same for Windows, where the
-# framework's Windows build is installed beside this one and mingw-w64 is there (the show's project is
-# configured again with the mingw-w64 toolchain in vrel-windows/ of the build folder, and TARGET built
-# there); and TARGET.txt with the title, the command lines and the sizes. The build says each size;
+# "FILE@WHERE"), so it plays from any folder on its own, needing of the machine only OpenGL, X11 and the C
+# and C++ runtimes; TARGET.exe, the same for Windows, where mingw-w64 is there; and TARGET.txt with the
+# title, the command lines and the sizes. Each program is built in a build of its own (vrel-linux/ and
+# vrel-windows/ of the build folder: the show's project configured again for the framework's builds for
+# releases, installed beside this one). The build says each size;
 # past SIZE_LIMIT (bytes, or with K, M or G) for either program it fails and lists what takes the
-# room. Configured with emscripten or for Windows, the call does nothing.
+# room. Configured with emscripten or as one of the release's builds, the call does nothing.
 set(VREL_RELEASE_FINISH "${CMAKE_CURRENT_LIST_DIR}/vrelReleaseFinish.cmake")
 set(VREL_RELEASE_PACKAGE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
@@ -27,36 +28,45 @@ function(_vrel_release_bytes text out)
   set(${out} ${bytes} PARENT_SCOPE)
 endfunction()
 
-# The target that builds TARGET for Windows, and the program it makes, in windows_target and
-# windows_program; both "" (and said) where this install or this machine cannot make it.
-function(_vrel_release_windows target windows_target windows_program)
-  set(${windows_target} "" PARENT_SCOPE)
-  set(${windows_program} "" PARENT_SCOPE)
-  find_program(VREL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
-  find_program(VREL_MINGW_STRIP x86_64-w64-mingw32-strip)
-  if(NOT DEFINED VREL_WINDOWS_PACKAGE OR NOT EXISTS "${VREL_WINDOWS_PACKAGE}")
-    message(STATUS "${target}'s release holds no Windows program: this vrel has no Windows build installed beside it")
-    return()
-  elseif(NOT VREL_MINGW_CXX OR NOT VREL_MINGW_STRIP)
-    message(STATUS "${target}'s release holds no Windows program: mingw-w64 is not installed "
-                   "(apt-get install g++-mingw-w64-x86-64-posix)")
+# The target that builds TARGET as one file for platform (linux, windows) in a build of its own, and the
+# program it makes, in built_target and built_program; both "" (and said) where this install or this
+# machine cannot make it.
+function(_vrel_release_standalone target platform built_target built_program)
+  set(${built_target} "" PARENT_SCOPE)
+  set(${built_program} "" PARENT_SCOPE)
+  if(NOT DEFINED VREL_STANDALONE_PACKAGES OR NOT EXISTS "${VREL_STANDALONE_PACKAGES}/${platform}/vrelStandalonePackage.cmake")
+    message(STATUS "${target}'s release: this vrel has no ${platform} build for releases installed beside it")
     return()
   endif()
-  set(build "${CMAKE_BINARY_DIR}/vrel-windows")
+  if(platform STREQUAL "windows")
+    find_program(VREL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+    find_program(VREL_MINGW_STRIP x86_64-w64-mingw32-strip)
+    if(NOT VREL_MINGW_CXX OR NOT VREL_MINGW_STRIP)
+      message(STATUS "${target}'s release holds no Windows program: mingw-w64 is not installed "
+                     "(apt-get install g++-mingw-w64-x86-64-posix)")
+      return()
+    endif()
+    set(options "-DCMAKE_TOOLCHAIN_FILE=${VREL_RELEASE_PACKAGE_DIR}/vrelMinGW.cmake")
+    set(suffix .exe)
+  else()
+    set(options -DVREL_STANDALONE=ON)
+    set(suffix "")
+  endif()
+  set(build "${CMAKE_BINARY_DIR}/vrel-${platform}")
   file(RELATIVE_PATH folder "${CMAKE_BINARY_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
-  add_custom_target(${target}-windows
+  add_custom_target(${target}-${platform}
     COMMAND ${CMAKE_COMMAND} -S "${CMAKE_SOURCE_DIR}" -B "${build}" -G "${CMAKE_GENERATOR}" -DCMAKE_BUILD_TYPE=Release
-            "-DCMAKE_TOOLCHAIN_FILE=${VREL_RELEASE_PACKAGE_DIR}/vrelMinGW.cmake" "-Dvrel_DIR=${VREL_RELEASE_PACKAGE_DIR}"
+            ${options} "-Dvrel_DIR=${VREL_RELEASE_PACKAGE_DIR}"
     COMMAND ${CMAKE_COMMAND} --build "${build}" --target ${target}
-    BYPRODUCTS "${build}/${folder}/${target}.exe"
-    COMMENT "Building ${target} for Windows"
+    BYPRODUCTS "${build}/${folder}/${target}${suffix}"
+    COMMENT "Building ${target} as one file for ${platform}"
     VERBATIM)
-  set(${windows_target} ${target}-windows PARENT_SCOPE)
-  set(${windows_program} "${build}/${folder}/${target}.exe" PARENT_SCOPE)
+  set(${built_target} ${target}-${platform} PARENT_SCOPE)
+  set(${built_program} "${build}/${folder}/${target}${suffix}" PARENT_SCOPE)
 endfunction()
 
 function(vrel_add_release target)
-  if(EMSCRIPTEN OR WIN32)
+  if(EMSCRIPTEN OR WIN32 OR VREL_STANDALONE)
     return()
   endif()
   cmake_parse_arguments(PARSE_ARGV 1 VREL_RELEASE "" "TITLE;SIZE_LIMIT" "")
@@ -78,14 +88,21 @@ function(vrel_add_release target)
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}-release")
   set(archive "${CMAKE_CURRENT_BINARY_DIR}/${target}-release.zip")
   string(REPLACE ";" "|" packed_argument "${packed}")
-  _vrel_release_windows(${target} windows_target windows_program)
+  # The Linux program as the show's build links it where no one-file build can be made (it then needs
+  # the -dev packages' libraries where it runs).
+  _vrel_release_standalone(${target} linux linux_target linux_program)
+  if(NOT linux_program)
+    set(linux_target ${target})
+    set(linux_program "$<TARGET_FILE:${target}>")
+  endif()
+  _vrel_release_standalone(${target} windows windows_target windows_program)
   add_custom_command(
     OUTPUT "${archive}"
-    COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:${target}>" "-DNAME=${target}" "-DTITLE=${title}" "-DFOLDER=${folder}"
+    COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${linux_program}" "-DNAME=${target}" "-DTITLE=${title}" "-DFOLDER=${folder}"
             "-DARCHIVE=${archive}" "-DPACK=$<TARGET_FILE:${VREL_PACK}>" "-DSTRIP=${CMAKE_STRIP}" "-DLIMIT=${limit}"
             "-DASSETS=${packed_argument}" "-DWINDOWS_PROGRAM=${windows_program}" "-DWINDOWS_STRIP=${VREL_MINGW_STRIP}"
             -P "${VREL_RELEASE_FINISH}"
-    DEPENDS ${target} ${windows_target} ${files} ${VREL_PACK} "${VREL_RELEASE_FINISH}"
+    DEPENDS ${linux_target} ${windows_target} ${files} ${VREL_PACK} "${VREL_RELEASE_FINISH}"
     COMMENT "Making ${target}'s release"
     VERBATIM)
   add_custom_target(${target}-release DEPENDS "${archive}")

@@ -44,30 +44,15 @@ target_link_options(vrel PUBLIC ${VREL_WEB_LINK_OPTIONS})
 set(VREL_WEB_PAGE_TEMPLATE ${CMAKE_SOURCE_DIR}/cmake/web-page.html)
 include(cmake/vrelWebShow.cmake)
 
-# vantore: the show, its assets where it reads them.
-add_executable(vantore demo/main.cpp demo/demo.cpp demo/logo-scene.cpp demo/cube-scene.cpp demo/drawBox.cpp
-               ${VREL_NATIVE_GENERATED}/sync_tracks.cpp)
-target_include_directories(vantore PRIVATE demo ${VREL_NATIVE_GENERATED})
-target_link_libraries(vantore PRIVATE vrel)
+# vantore and the template as pages, with their assets (the template's eight seconds of music made here).
+include(cmake/vrelCrossShows.cmake)
 vrel_add_web_show(vantore "vantore" ${CMAKE_SOURCE_DIR}/assets/tessarun_thx.ogg@assets/tessarun_thx.ogg
                   ${CMAKE_SOURCE_DIR}/assets/zuva_logo.png@assets/zuva_logo.png)
-
-# new-show: the template, with its table compiled in and eight seconds of music made here.
-set(NEW_SHOW_TRACKS ${CMAKE_BINARY_DIR}/new-show-tracks)
-add_custom_command(
-  OUTPUT ${NEW_SHOW_TRACKS}/sync_tracks.h ${NEW_SHOW_TRACKS}/sync_tracks.cpp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${NEW_SHOW_TRACKS}
-  COMMAND ${VREL_SYNCTOOL} build ${CMAKE_SOURCE_DIR}/examples/new-show/show.tracks ${NEW_SHOW_TRACKS}/sync_tracks.h
-          ${NEW_SHOW_TRACKS}/sync_tracks.cpp
-  DEPENDS ${CMAKE_SOURCE_DIR}/examples/new-show/show.tracks)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/music.ogg
   COMMAND sox -n -r 44100 -b 16 -c 2 ${CMAKE_BINARY_DIR}/music.wav synth 8 sine 220 sine 330 vol 0.3
   COMMAND oggenc -Q -o ${CMAKE_BINARY_DIR}/music.ogg ${CMAKE_BINARY_DIR}/music.wav
   COMMENT "Making eight seconds of music for the template")
-add_executable(new-show examples/new-show/main.cpp examples/new-show/show.cpp ${NEW_SHOW_TRACKS}/sync_tracks.cpp)
-target_include_directories(new-show PRIVATE ${NEW_SHOW_TRACKS})
-target_link_libraries(new-show PRIVATE vrel)
 vrel_add_web_show(new-show "new show" ${CMAKE_BINARY_DIR}/music.ogg@music.ogg)
 
 # The test suite's programs (with the tests only: the package's build leaves them out).

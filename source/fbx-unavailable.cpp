@@ -1,5 +1,5 @@
-// FBX import where assimp is not built (the browser, the Windows program): a show that loads one
-// there is told so and gets null, as for a file that cannot be read.
+// FBX import where assimp is not built (the browser, a release's one-file programs): a show that
+// loads one there is told so and gets null, as for a file that cannot be read.
 #include "vrel/vrel-fbx.h"
 
 #include <cstdio>
@@ -7,7 +7,7 @@
 #ifdef __EMSCRIPTEN__
 static const char* const WHERE = "in the browser";
 #else
-static const char* const WHERE = "by the Windows program (the Linux one reads them)";
+static const char* const WHERE = "by a release's program (the show's own build reads them)";
 #endif
 
 Scene* FBX_Load(const char* path)

@@ -26,10 +26,13 @@ protected:
         build = work + "/new-show-build";
         log = work + "/log.txt";
         installed = RunShell("cmake --install " + Quote(VREL_BINARY_DIR) + " --prefix " + Quote(prefix) + " > " + Quote(log) + " 2>&1");
-        // The Windows build beside it, where scripts/windows has built it: a release's Windows program.
-        const std::string windowsBuild = VREL_SOURCE_DIR "/build-windows";
-        windows = installed && access((windowsBuild + "/cmake_install.cmake").c_str(), R_OK) == 0 &&
-                  RunShell("cmake --install " + Quote(windowsBuild) + " --prefix " + Quote(prefix) + " >> " + Quote(log) + " 2>&1");
+        // The builds for releases beside it, where scripts/release has built them.
+        auto installBeside = [](const std::string& folder) {
+            return access((folder + "/cmake_install.cmake").c_str(), R_OK) == 0 &&
+                   RunShell("cmake --install " + Quote(folder) + " --prefix " + Quote(prefix) + " >> " + Quote(log) + " 2>&1");
+        };
+        windows = installed && installBeside(VREL_SOURCE_DIR "/build-windows");
+        standalone = installed && installBeside(VREL_SOURCE_DIR "/build-standalone");
         // The template, copied as a user starts from it, configured and built out of tree against the
         // installed package only.
         source = work + "/new-show";
@@ -56,11 +59,12 @@ protected:
         return RunProcess({"/bin/bash", "-c", script}, "", true, {"ALSOFT_DRIVERS=null"});
     }
     static std::string work, prefix, source, build, log;
-    static bool installed, built, windows;
+    static bool installed, built, windows, standalone;
 };
 std::string InstalledTemplate::work, InstalledTemplate::prefix, InstalledTemplate::source, InstalledTemplate::build,
     InstalledTemplate::log;
-bool InstalledTemplate::installed = false, InstalledTemplate::built = false, InstalledTemplate::windows = false;
+bool InstalledTemplate::installed = false, InstalledTemplate::built = false, InstalledTemplate::windows = false,
+                         InstalledTemplate::standalone = false;
 
 // Pixels that differ in the window's lower half, above the author mode's timeline (y below 100) and its message line (two lines of a long message reach 128), and
 // below its overlay and the show's own text.
@@ -240,7 +244,21 @@ TEST_F(InstalledTemplate, ItsReleaseIsOneFileThatPlaysAloneWithinItsBudget)
                                           "", true, {"ALSOFT_DRIVERS=null"}, folder);
         ASSERT_EQ(frames.exitStatus, 0) << folder << frames.err;
     }
-    EXPECT_TRUE(RunShell("diff -r " + Quote(alone + "/release-frames") + " " + Quote(build + "/release-frames") + " > /dev/null"));
+    // The same frames; the same soundtrack, give or take the last bit of a sample where the one-file
+    // program's decoder was compiled on its own.
+    EXPECT_TRUE(RunShell("diff -r -x soundtrack.wav " + Quote(alone + "/release-frames") + " " + Quote(build + "/release-frames") + " > /dev/null"));
+    EXPECT_TRUE(RunShell("sox -m -v 1 " + Quote(alone + "/release-frames/soundtrack.wav") + " -v -1 " + Quote(build + "/release-frames/soundtrack.wav") +
+                         " -n stat 2>&1 | awk '/^Maximum amplitude/ { found = 1; exit !($3 <= 0.0001) } END { exit !found }'"));
+    if (standalone) { // it needs of the machine only OpenGL, X11 and the C runtime: the rest is inside
+        std::string needed = RunProcess({"/bin/bash", "-c", "readelf -d " + Quote(alone + "/new-show") +
+                                                            " | sed -n 's/.*Shared library: \\[\\(.*\\)\\]/\\1/p'"}).out;
+        std::istringstream libraries(needed);
+        int count = 0;
+        for (std::string library; std::getline(libraries, library); ++count)
+            EXPECT_TRUE(std::regex_match(library, std::regex(R"(lib(GLX|OpenGL|GL|X11|Xi|Xxf86vm|Xrandr|c|m)\.so\.[0-9.]+|ld-linux-x86-64\.so\.2)")))
+                << library;
+        EXPECT_GE(count, 3) << needed;
+    }
     // An index that points past the packing: said, and the files are looked for on disk (no music here).
     ASSERT_TRUE(RunShell("cd " + Quote(alone) + " && cp new-show damaged && printf '\\377\\377\\377\\377' | "
                          "dd of=damaged bs=1 seek=$(( $(stat -c %s damaged) - 24 )) conv=notrunc 2>/dev/null"));
@@ -263,7 +281,7 @@ TEST_F(InstalledTemplate, ItsReleaseIsOneFileThatPlaysAloneWithinItsBudget)
 // draws the Linux program's frames.
 TEST_F(InstalledTemplate, ItsReleaseHoldsAWindowsProgramThatPlaysAloneUnderWine)
 {
-    if (!windows) GTEST_SKIP() << "the Windows build is not installed (scripts/windows builds it)";
+    if (!windows) GTEST_SKIP() << "the Windows build is not installed (scripts/release builds it)";
     if (!RunShell("command -v wine > /dev/null")) GTEST_SKIP() << "wine is not installed (scripts/setup installs it)";
     ASSERT_TRUE(RunShell("cp " + Quote(build + "/music.ogg") + " " + Quote(source + "/music.ogg")));
     ProcessResult made = RunProcess({"/bin/bash", "-c", "cmake --build " + Quote(build) + " --target new-show-release"});

@@ -80,9 +80,11 @@ TEST_F(DebianPackage, ControlFieldsAndContents)
                              "./usr/lib/vrel/web/libfreetype.a",
                              "./usr/lib/vrel/web/vrelWebPackage.cmake", "./usr/lib/cmake/vrel/vrelWebShow.cmake",
                              "./usr/lib/cmake/vrel/web-page.html",
-                             // the Windows build, which a release's Windows program is built on
+                             // the builds a release's one-file programs are built on
                              "./usr/lib/vrel/windows/libvrel.a", "./usr/lib/vrel/windows/libopenal.a",
-                             "./usr/lib/vrel/windows/libfreeglut.a", "./usr/lib/vrel/windows/vrelWindowsPackage.cmake",
+                             "./usr/lib/vrel/windows/libfreeglut.a", "./usr/lib/vrel/windows/vrelStandalonePackage.cmake",
+                             "./usr/lib/vrel/linux/libvrel.a", "./usr/lib/vrel/linux/libopenal.a",
+                             "./usr/lib/vrel/linux/vrelStandalonePackage.cmake",
                              "./usr/lib/cmake/vrel/vrelMinGW.cmake", "./usr/lib/cmake/vrel/vrelCrossPackage.cmake"})
         EXPECT_NE(listing.find(std::string(" ") + file + "\n"), std::string::npos) << file;
     // Every picture the installed guide shows is installed beside it.

@@ -1,4 +1,4 @@
-// The Windows program, built with mingw-w64 (scripts/windows), played under Wine: Mesa's OpenGL
+// The Windows program, built with mingw-w64 (scripts/release), played under Wine: Mesa's OpenGL
 // through Wine's WGL, OpenAL Soft's null output.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class WindowsProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (access(WINDOWS_SHOW.c_str(), R_OK) != 0) GTEST_SKIP() << WINDOWS_SHOW << " is not built (scripts/windows builds it)";
+        if (access(WINDOWS_SHOW.c_str(), R_OK) != 0) GTEST_SKIP() << WINDOWS_SHOW << " is not built (scripts/release builds it)";
         if (!RunShell("command -v wine > /dev/null")) GTEST_SKIP() << "wine is not installed (scripts/setup installs it)";
         folder = MakeTempDir();
         ASSERT_TRUE(RunShell("cd '" + folder + "' && sox -n -r 44100 -b 16 -c 2 music.wav synth 8 sine 220 sine 330 vol 0.3 && "
