@@ -297,9 +297,15 @@ static void ExpectFirstRow(const std::string& report, double row)
     EXPECT_LE(first, row + 2 + 8 * after) << report;
 }
 
-// The rows drawn while paused, as the report lists them: all the same row.
-static void ExpectHeldWhilePaused(const std::string& report)
+// The rows drawn while paused, as the report lists them: all the same row; and where music was heard
+// before the pause, the music held is where the sound stopped (what was on its way to the ear when
+// Space was pressed is heard, and so not played again after it).
+static void ExpectHeldWhilePaused(const std::string& report, bool heardBefore)
 {
+    if (heardBefore) {
+        EXPECT_GE(ReportNumber(report, "pausedDrift"), 0.0) << report;
+        EXPECT_LE(ReportNumber(report, "pausedDrift"), 0.005) << report;
+    }
     size_t at = report.find("\"pausedRows\":[");
     ASSERT_NE(at, std::string::npos) << report;
     std::string rows = report.substr(at + 14, report.find(']', at) - at - 14);
@@ -321,12 +327,12 @@ TEST_F(WebShow, PlayedFromARowTheMusicIsHeardInStep)
             ExpectInStep(report, query);
             ExpectFirstRow(report, row);
             EXPECT_GE(ReportNumber(report, "lastRow"), row + 16) << "the show went on with its music\n" << report;
-            if (paused) ExpectHeldWhilePaused(report);
+            if (paused) ExpectHeldWhilePaused(report, false);
         }
     }
     std::string report = Drive("vantore.html", 7, {}, 0.0, "?row=40", "VREL_SPACE_AT=2,3.5");
     ExpectInStep(report, "paused and resumed");
-    ExpectHeldWhilePaused(report);
+    ExpectHeldWhilePaused(report, true);
     EXPECT_GE(ReportNumber(report, "lastRow"), 40 + 32) << report;
 }
 
@@ -504,7 +510,7 @@ TEST_F(WebShow, AnyShowBuildsItsPageFromTheInstall)
 
     report = Drive("party.html", 6, {}, 0.0, "", "VREL_SPACE_AT=2,3", server);
     ExpectInStep(report, "paused and resumed");
-    ExpectHeldWhilePaused(report);
+    ExpectHeldWhilePaused(report, true);
 
     report = Drive("party.html", 4, {}, 0.0, "", "VREL_CLICK_TO_START=1", server);
     EXPECT_NE(report.find("\"gateShown\":true"), std::string::npos) << report;

@@ -103,10 +103,11 @@ EM_JS(void, web_music_define, (), {
         schedule(p);
         if (p.context && !pumping) pumping = setInterval(function() { Object.values(players).forEach(schedule); }, 250);
     };
-    var position = function(p) {
+    // Where the music is at the context's time `now`: by default what reaches the ear now.
+    var position = function(p, now) {
         if (p.status !== PLAYING) return p.status === PAUSED ? p.offset : 0;
         if (!p.ready) return p.offset;
-        var at = p.offset + Math.max(0, heardNow(p) - p.startAt) * p.rate;
+        var at = p.offset + Math.max(0, (now === undefined ? heardNow(p) : now) - p.startAt) * p.rate;
         if (at >= p.frames) {
             if (!p.looping || p.frames <= 0) {
                 silence(p);
@@ -155,8 +156,10 @@ EM_JS(void, web_music_define, (), {
             position(p);
             begin(p, p.status === PLAYING ? 0 : p.offset); // a playing music restarts, as an OpenAL source does
         },
+        // A pause holds the music where the sound stops: what the context has played by now is still
+        // heard on the way to the ear, so a resume goes on after it instead of playing it twice.
         setPaused: function(id, paused) {
-            var p = players[id], at = position(p);
+            var p = players[id], at = position(p, p.context && paused ? p.context.currentTime : undefined);
             if (paused && p.status === PLAYING) {
                 silence(p);
                 p.offset = at;

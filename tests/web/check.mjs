@@ -1,7 +1,7 @@
 // Drives a show's page in Debian's headless Chromium (sound allowed without a gesture) and reports
 // as JSON: a canvas screenshot at each asked row (?row=R&paused=1), then, played in real time from
-// the start, how far the music position the show follows lies from the music really heard (both read
-// at the same instant, so a busy machine does not move them apart), how late its frames are behind
+// the start, how far the music position the show follows lies from the music really heard (read just
+// before and just after the show's, so a busy machine does not move them apart), how late its frames are behind
 // the music, and the row it ends at.
 //
 //   [VREL_MUSIC_LATE=SECONDS] [VREL_PLAY_QUERY=?row=R] [VREL_SPACE_AT=S,S...] [VREL_CLICK_TO_START=1] [VREL_SUSPEND_AT=S:D]
@@ -10,7 +10,8 @@
 // VREL_MUSIC_LATE makes the page a faulty one that starts every piece of its audio that much later
 // than it asks for, as a broken audio path would: the check must see it. VREL_PLAY_QUERY is the
 // query string of the real-time part (a start at a row, playing). VREL_SPACE_AT presses Space (pause,
-// then resume, ...) at those seconds of it; the report's pausedRows are the rows drawn while paused.
+// then resume, ...) at those seconds of it; the report's pausedRows are the rows drawn while paused,
+// pausedDrift how far the music position held then lies from the music heard last.
 // VREL_CLICK_TO_START makes the browser one that lets a page play sound only after a click (gate.mjs)
 // and clicks the page's "click to start". VREL_SUSPEND_AT=S:D suspends the page's audio context S
 // seconds into the real-time part for D seconds, as a phone does on a call.
@@ -67,7 +68,7 @@ await page.addInitScript((late) => {
   window.musicHeard = () => {
     if (context === null) return null;
     const now = context.currentTime - (context.outputLatency || 0) - (context.baseLatency || 0);
-    const started = pieces.filter((p) => p.at <= now);
+    const started = pieces.filter((p) => p.at <= now && p.at < p.end); // a piece stopped before its time is never heard
     if (started.length === 0) return null; // nothing is heard yet
     const sounding = started.filter((p) => now < Math.min(p.at + p.length, p.end));
     const p = (sounding.length > 0 ? sounding : started)[(sounding.length > 0 ? sounding : started).length - 1];
@@ -117,8 +118,12 @@ while (Date.now() < until) {
   const since = (Date.now() - started) / 1000;
   if (suspendAt >= 0 && since >= suspendAt && !report.suspended) report.suspended = await page.evaluate(() => window.vrel.audio.suspend().then(() => true));
   if (report.suspended && since >= suspendAt + suspendFor && !report.resumed) report.resumed = await page.evaluate(() => window.vrel.audio.resume().then(() => true));
-  const sample = await page.evaluate(() => ({ state: window.vrel.ended ? null : Module.state(), heard: window.musicHeard(),
-                                             ended: window.vrel.ended, since: (performance.now() - window.vrel.startedAt) / 1000 }));
+  // The music heard just before and just after the show tells its position: the audio clock runs on
+  // between the two reads (by tens of milliseconds where the page's thread loses the processor).
+  const sample = await page.evaluate(() => {
+    const before = window.musicHeard(), state = window.vrel.ended ? null : Module.state(), after = window.musicHeard();
+    return { state, before, after, ended: window.vrel.ended, since: (performance.now() - window.vrel.startedAt) / 1000 };
+  });
   if (sample.ended) {
     report.ended = true;
     report.lastRow = Number((await page.evaluate(() => window.vrel.lastState)).split(' ')[0]);
@@ -130,9 +135,14 @@ while (Date.now() < until) {
   report.firstRowAfter ??= sample.since; // seconds the show had played by then
   // Rows while paused, from the second sample on (the first may show the frame before the press).
   heldSamples = paused ? heldSamples + 1 : 0;
-  if (heldSamples > 1) report.pausedRows.push(row);
-  if (playing === 1 && musicSeconds > 0.5 && sample.heard !== null) { // once the music is under way
-    drift = Math.max(drift, Math.abs(musicSeconds - sample.heard));
+  if (heldSamples > 1) {
+    report.pausedRows.push(row);
+    // The music held against the last music heard (what was played before the pause still reaches the ear).
+    if (musicSeconds > 0 && sample.after !== null) report.pausedDrift = Math.max(report.pausedDrift ?? 0, Math.abs(musicSeconds - sample.after));
+  }
+  if (playing === 1 && musicSeconds > 0.5 && sample.before !== null && sample.after !== null) { // once the music is under way
+    const least = Math.min(sample.before, sample.after), most = Math.max(sample.before, sample.after);
+    drift = Math.max(drift, least - musicSeconds, musicSeconds - most);
     lateness.push(musicSeconds - row / ROWS_PER_SECOND); // the frame drawn last, behind the music now
     report.samples++;
   }
