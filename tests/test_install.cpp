@@ -281,6 +281,9 @@ TEST_F(InstalledTemplate, ItsReleaseIsOneFileThatPlaysAloneWithinItsBudget)
 // draws the Linux program's frames.
 TEST_F(InstalledTemplate, ItsReleaseHoldsAWindowsProgramThatPlaysAloneUnderWine)
 {
+#ifdef VREL_SANITIZE
+    GTEST_SKIP() << "the Windows program is the same for both builds: the plain build's tests play it";
+#endif
     if (!windows) GTEST_SKIP() << "the Windows build is not installed (scripts/release builds it)";
     if (!RunShell("command -v wine > /dev/null")) GTEST_SKIP() << "wine is not installed (scripts/setup installs it)";
     ASSERT_TRUE(RunShell("cp " + Quote(build + "/music.ogg") + " " + Quote(source + "/music.ogg")));

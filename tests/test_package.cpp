@@ -14,6 +14,9 @@ class DebianPackage : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+#ifdef VREL_SANITIZE
+        return; // the tests skip themselves (SetUp): no package is made
+#endif
         work = ScratchDir();
         log = work + "/log.txt";
         made = RunShell("cd " + Quote(VREL_BINARY_DIR) + " && cpack -G DEB -B " + Quote(work) + " > " + Quote(log) + " 2>&1") &&

@@ -48,9 +48,14 @@ protected:
 #endif
         work = ScratchDir();
         std::string log = work + "/web-build.txt";
-        built = RunShell("cd " + Quote(SOURCE) + " && " + WITH_NODE_MODULES + "emcmake cmake -S . -B build-web -G Ninja "
-                         "-DCMAKE_BUILD_TYPE=Release -DVREL_NATIVE_BUILD=" + Quote(VREL_BINARY_DIR) + " > " + Quote(log) +
-                         " 2>&1 && " + WITH_NODE_MODULES + "cmake --build build-web >> " + Quote(log) + " 2>&1");
+        // Each test runs in a process of its own: the tree is configured once (the build itself
+        // configures again where its lists changed), then only brought up to date.
+        std::string configure = WITH_NODE_MODULES + "emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVREL_NATIVE_BUILD=" +
+                                Quote(VREL_BINARY_DIR) + " > " + Quote(log) + " 2>&1 && ";
+        bool configured = ReadFile(WEB_BUILD + "/CMakeCache.txt").find("VREL_NATIVE_BUILD:PATH=" + std::string(VREL_BINARY_DIR) + "\n") !=
+                          std::string::npos;
+        built = RunShell("cd " + Quote(SOURCE) + " && " + (configured ? "" : configure) + WITH_NODE_MODULES + "cmake --build build-web >> " +
+                         Quote(log) + " 2>&1");
         buildLog = ReadFile(log);
         address = Serve(WEB_BUILD, work, "server");
     }

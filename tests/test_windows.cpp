@@ -34,6 +34,9 @@ class WindowsProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#ifdef VREL_SANITIZE
+        GTEST_SKIP() << "the Windows program is the same for both builds: the plain build's tests play it";
+#endif
         if (access(WINDOWS_SHOW.c_str(), R_OK) != 0) GTEST_SKIP() << WINDOWS_SHOW << " is not built (scripts/release builds it)";
         if (!RunShell("command -v wine > /dev/null")) GTEST_SKIP() << "wine is not installed (scripts/setup installs it)";
         folder = MakeTempDir();
