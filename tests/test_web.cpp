@@ -405,6 +405,28 @@ TEST_F(WebShow, ThePageSaysWhatHappens)
     EXPECT_NE(fifth.find("\"ended\":false"), std::string::npos) << "a show without its assets does not start\n" << fifth;
 }
 
+// Two load-verdict reports agree: the same files, verdicts and sizes, and each loudness within a step
+// (Vorbis decodes in floating point, and a sample a step apart can move a rounded loudness by one).
+static void ExpectSameVerdicts(const std::string& web, const std::string& pc)
+{
+    std::istringstream webLines(web), pcLines(pc);
+    std::string webLine, pcLine;
+    while (std::getline(pcLines, pcLine)) {
+        ASSERT_TRUE(std::getline(webLines, webLine)) << "the browser's report ends before " << pcLine;
+        size_t loudness = pcLine.find("loudness");
+        EXPECT_EQ(webLine.substr(0, loudness), pcLine.substr(0, loudness));
+        if (loudness == std::string::npos || webLine.size() <= loudness) continue;
+        std::istringstream webLevels(webLine.substr(loudness + 8)), pcLevels(pcLine.substr(loudness + 8));
+        double webLevel = 0, pcLevel = 0;
+        while (pcLevels >> pcLevel) {
+            ASSERT_TRUE(webLevels >> webLevel) << webLine << "\n" << pcLine;
+            EXPECT_NEAR(webLevel, pcLevel, 1.0) << webLine << "\n" << pcLine;
+        }
+        EXPECT_FALSE(webLevels >> webLevel) << webLine << "\n" << pcLine;
+    }
+    EXPECT_FALSE(std::getline(webLines, webLine)) << "the browser's report goes on: " << webLine;
+}
+
 // The loaders in the browser are the PC's: every damaged picture, music and sound of the fuzzers' seeds, and
 // the kinds of damage once told apart (a header claiming a huge picture or a long music, a tag before
 // an Ogg), load alike or are refused alike.
@@ -412,8 +434,8 @@ TEST_F(WebShow, DamagedFilesGetThePCsVerdicts)
 {
     std::string folder = work + "/damaged";
     std::string make = "mkdir -p " + Quote(folder) + " && cd " + Quote(folder) + " && cp " + Quote(TESTDATA + "/pngsuite") + "/*.png . && cp " +
-                       Quote(SOURCE + "/assets/zuva_logo.png") + " logo.png && sox -n -r 22050 -b 16 -c 1 mono.wav synth 5 sine 440 && "
-                       "sox -n -r 44100 -b 16 -c 2 stereo.wav synth 5 sine 330 sine 550 && oggenc -Q mono.wav stereo.wav && rm *.wav && sox -n -r 8000 -b 16 -c 1 tone.wav synth 1 sine 440 && "
+                       Quote(SOURCE + "/assets/zuva_logo.png") + " logo.png && sox -R -n -r 22050 -b 16 -c 1 mono.wav synth 5 sine 440 && "
+                       "sox -R -n -r 44100 -b 16 -c 2 stereo.wav synth 5 sine 330 sine 550 && oggenc -Q mono.wav stereo.wav && rm *.wav && sox -R -n -r 8000 -b 16 -c 1 tone.wav synth 1 sine 440 && "
                        "python3 " + Quote(SOURCE + "/tests/web/damage.py") + " .";
     ASSERT_TRUE(RunShell(make));
     for (const char* kind : {"png", "music"}) {
@@ -425,7 +447,7 @@ TEST_F(WebShow, DamagedFilesGetThePCsVerdicts)
         ASSERT_EQ(web.exitStatus, 0) << web.err;
         EXPECT_GE(std::count(pc.out.begin(), pc.out.end(), '\n'), std::string(kind) == "png" ? 800 : 28) << pc.out;
         EXPECT_NE(pc.out.find("refused"), std::string::npos) << "damage that the loaders refuse\n" << pc.out;
-        EXPECT_EQ(web.out, pc.out);
+        ExpectSameVerdicts(web.out, pc.out);
     }
 }
 
