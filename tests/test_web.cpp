@@ -405,24 +405,25 @@ TEST_F(WebShow, ThePageSaysWhatHappens)
     EXPECT_NE(fifth.find("\"ended\":false"), std::string::npos) << "a show without its assets does not start\n" << fifth;
 }
 
-// Two load-verdict reports agree: the same files, verdicts and sizes, and each loudness within a step
-// (Vorbis decodes in floating point, and a sample a step apart can move a rounded loudness by one).
-static void ExpectSameVerdicts(const std::string& web, const std::string& pc)
+// A PC program's report and its browser build's agree line by line, word by word; the levels after
+// "loudness" within a step (Vorbis decodes in floating point, and a sample a step apart can move a
+// rounded loudness by one).
+static void ExpectSameReports(const std::string& web, const std::string& pc)
 {
     std::istringstream webLines(web), pcLines(pc);
     std::string webLine, pcLine;
     while (std::getline(pcLines, pcLine)) {
         ASSERT_TRUE(std::getline(webLines, webLine)) << "the browser's report ends before " << pcLine;
-        size_t loudness = pcLine.find("loudness");
-        EXPECT_EQ(webLine.substr(0, loudness), pcLine.substr(0, loudness));
-        if (loudness == std::string::npos || webLine.size() <= loudness) continue;
-        std::istringstream webLevels(webLine.substr(loudness + 8)), pcLevels(pcLine.substr(loudness + 8));
-        double webLevel = 0, pcLevel = 0;
-        while (pcLevels >> pcLevel) {
-            ASSERT_TRUE(webLevels >> webLevel) << webLine << "\n" << pcLine;
-            EXPECT_NEAR(webLevel, pcLevel, 1.0) << webLine << "\n" << pcLine;
+        std::istringstream webWords(webLine), pcWords(pcLine);
+        std::string webWord, pcWord;
+        bool levels = false;
+        while (pcWords >> pcWord) {
+            ASSERT_TRUE(webWords >> webWord) << webLine << "\n" << pcLine;
+            if (levels) ASSERT_NEAR(std::stod(webWord), std::stod(pcWord), 1.0) << webLine << "\n" << pcLine;
+            else ASSERT_EQ(webWord, pcWord) << webLine << "\n" << pcLine;
+            levels = levels || pcWord == "loudness";
         }
-        EXPECT_FALSE(webLevels >> webLevel) << webLine << "\n" << pcLine;
+        ASSERT_FALSE(webWords >> webWord) << webLine << "\n" << pcLine;
     }
     EXPECT_FALSE(std::getline(webLines, webLine)) << "the browser's report goes on: " << webLine;
 }
@@ -447,7 +448,7 @@ TEST_F(WebShow, DamagedFilesGetThePCsVerdicts)
         ASSERT_EQ(web.exitStatus, 0) << web.err;
         EXPECT_GE(std::count(pc.out.begin(), pc.out.end(), '\n'), std::string(kind) == "png" ? 800 : 28) << pc.out;
         EXPECT_NE(pc.out.find("refused"), std::string::npos) << "damage that the loaders refuse\n" << pc.out;
-        ExpectSameVerdicts(web.out, pc.out);
+        ExpectSameReports(web.out, pc.out);
     }
 }
 
@@ -464,13 +465,7 @@ TEST_F(WebShow, RowsAreThePCsAtAnyTempo)
     ASSERT_EQ(pc.exitStatus, 0) << pc.err;
     ASSERT_EQ(web.exitStatus, 0) << web.err;
     EXPECT_GE(std::count(pc.out.begin(), pc.out.end(), '\n'), 1330);
-    std::istringstream pcLines(pc.out), webLines(web.out);
-    std::string pcLine, webLine;
-    while (std::getline(pcLines, pcLine)) {
-        ASSERT_TRUE(std::getline(webLines, webLine)) << "the browser stopped before " << pcLine;
-        ASSERT_EQ(webLine, pcLine);
-    }
-    EXPECT_FALSE(std::getline(webLines, webLine)) << "the browser went on: " << webLine;
+    ExpectSameReports(web.out, pc.out);
 }
 
 // A demo maker's own show, from the installed framework alone: the template copied out of the tree

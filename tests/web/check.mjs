@@ -1,8 +1,8 @@
 // Drives a show's page in Debian's headless Chromium (sound allowed without a gesture) and reports
 // as JSON: a canvas screenshot at each asked row (?row=R&paused=1), then, played in real time from
 // the start, how far the music position the show follows lies from the music really heard (read just
-// before and just after the show's, so a busy machine does not move them apart), how late its frames are behind
-// the music, and the row it ends at.
+// before and just after the show's, so a busy machine does not move them apart), how late its frames
+// are behind the music, and the row it ends at.
 //
 //   [VREL_MUSIC_LATE=SECONDS] [VREL_PLAY_QUERY=?row=R] [VREL_SPACE_AT=S,S...] [VREL_CLICK_TO_START=1] [VREL_SUSPEND_AT=S:D]
 //   node check.mjs URL OUT_FOLDER SECONDS ROW...
