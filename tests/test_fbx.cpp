@@ -373,6 +373,28 @@ TEST(FbxImport, MissingAndDamagedFilesGiveTheReportAndNull)
     }
 }
 
+// One byte of assimp's own embedded-texture test model changed: Debian's assimp frees a buffer twice
+// on it. The import runs apart from the program, so the program refuses the file and goes on.
+TEST(FbxImport, AFileThatCrashesTheImporterIsRefusedAndTheProgramGoesOn)
+{
+    AnswerPromptsWithEndOfInput();
+    const std::string model = "/usr/share/assimp/models/FBX/embedded_ascii/box.FBX", damaged = ScratchDir() + "/crashes-assimp.fbx";
+    ASSERT_TRUE(RunShell("cp " + model + " " + damaged + " && printf '\\n' | dd of=" + damaged +
+                         " bs=1 seek=15663 conv=notrunc 2>/dev/null"))
+        << "assimp's test models (assimp-testmodels) are installed by scripts/setup";
+    EXPECT_FALSE(RunShell("assimp info " + damaged + " > /dev/null 2>&1")) << "the file no longer crashes assimp itself";
+    std::string out;
+    Scene* scene = reinterpret_cast<Scene*>(1);
+    out = CaptureStdout([&] { scene = LoadFBX(damaged.c_str()); });
+    EXPECT_EQ(scene, nullptr);
+    EXPECT_NE(out.find(":Cannot load fbx: the importer "), std::string::npos) << out;
+    EXPECT_NE(out.find("the file is damaged"), std::string::npos) << out;
+    Scene* whole = nullptr;
+    CaptureStdout([&] { whole = LoadFBX(model.c_str()); });
+    ASSERT_NE(whole, nullptr) << "the undamaged model still loads after the importer crashed";
+    EXPECT_NE(Scene_GetRootNode(whole), nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The real files
 

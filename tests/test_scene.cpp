@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "capture.h"
+#include "cross/vrel-scene-wire.h"
 #include "gl-fixture.h"
 #include "vrel/vrel-log.h"
 #include "vrel/vrel-opengl.h"
@@ -305,4 +306,53 @@ TEST_F(SceneDrawTest, DebugListingOnAMenu)
     Scene* empty = Scene_CreateEmpty();
     Scene_DebugDraw(empty, menu, 0);
     EXPECT_EQ(CountPixels(0, 0, 640, 60, [](Pixel p) { return p.r > 128; }), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A scene as bytes (how an import in a child process hands its scene back)
+
+TEST(SceneWire, AWholeSceneComesBackAndEveryCutOrDamageIsRefused)
+{
+    SmallTree tree;
+    Material* metal = Material_Load("metal", nullptr, 2);
+    Scene_AddMaterial(tree.scene, metal);
+    Mesh* mesh = new Mesh();
+    Mesh_Init(mesh, 3, 3, MeshFlagNormals | MeshFlagUVs);
+    for (int i = 0; i < 3; ++i) {
+        mesh->indices[i] = static_cast<u16>(2 - i);
+        for (int k = 0; k < 3; ++k) mesh->positions[i * 3 + k] = mesh->normals[i * 3 + k] = static_cast<float>(i * 10 + k);
+        mesh->uvs[i * 2] = mesh->uvs[i * 2 + 1] = 0.5f * static_cast<float>(i);
+    }
+    tree.c->mesh = mesh;
+    tree.c->material = metal;
+    tree.b->light = new Light{{1, 0.5f, 0}, 2, 1, 45, 1, 0, 0, nullptr};
+    std::string bytes;
+    SceneWire_Write(tree.scene, &bytes);
+
+    Scene* copy = SceneWire_Read(bytes.data(), bytes.size());
+    ASSERT_NE(copy, nullptr);
+    Node* c = Scene_GetNode(copy, "C");
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->mesh, nullptr);
+    EXPECT_EQ(c->mesh->vertexCount, 3u);
+    EXPECT_EQ(c->mesh->colors, nullptr);
+    EXPECT_EQ(c->mesh->indices[0], 2);
+    EXPECT_EQ(c->mesh->normals[7], 21.0f);
+    EXPECT_EQ(c->mesh->uvs[5], 1.0f);
+    ASSERT_NE(c->material, nullptr);
+    EXPECT_STREQ(c->material->name, "metal");
+    EXPECT_EQ(c->material->type, 2);
+    EXPECT_EQ(Scene_GetNode(copy, "B")->transform->position.z, 3.0f);
+    ASSERT_NE(Scene_GetNode(copy, "B")->light, nullptr);
+    EXPECT_EQ(Scene_GetNode(copy, "B")->light->spotAngle, 45.0f);
+    EXPECT_EQ(Scene_GetNodeByIndex(copy, 2), c) << "the tree keeps its order";
+    std::string again;
+    SceneWire_Write(copy, &again);
+    EXPECT_EQ(again, bytes);
+
+    for (size_t cut = 0; cut < bytes.size(); ++cut) EXPECT_EQ(SceneWire_Read(bytes.data(), cut), nullptr) << "cut at " << cut;
+    EXPECT_EQ(SceneWire_Read((bytes + "x").data(), bytes.size() + 1), nullptr) << "bytes after the scene";
+    std::string huge = bytes;
+    memset(&huge[0], 0xFF, 4); // four billion materials
+    EXPECT_EQ(SceneWire_Read(huge.data(), huge.size()), nullptr);
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -38,6 +39,13 @@ static bool ReadWhole(const std::string& path, std::string* contents)
     return !in.bad();
 }
 
+// The name the program looks the file up by: it drops a leading "./" from the names it opens.
+static std::string PackedName(std::string name)
+{
+    while (name.compare(0, 2, "./") == 0) name.erase(0, 2);
+    return name;
+}
+
 static void Number(std::string* out, uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i, value >>= 8) out->push_back(static_cast<char>(value & 0xFF));
@@ -61,6 +69,7 @@ int main(int argc, char** argv)
     unsigned long long limit = 0;
     std::vector<std::pair<std::string, size_t>> parts = {{"the program", program.size()}};
     std::string packing, index;
+    std::set<std::string> names;
     uint32_t count = 0;
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
@@ -70,7 +79,11 @@ int main(int argc, char** argv)
         std::string asset = argv[i];
         size_t at = asset.rfind('@');
         if (at == std::string::npos || at == 0 || at + 1 == asset.size()) return fail("\"" + asset + "\" is not FILE@NAME");
-        std::string file = asset.substr(0, at), name = asset.substr(at + 1), contents;
+        std::string file = asset.substr(0, at), name = PackedName(asset.substr(at + 1)), contents;
+        if (name.empty()) return fail("\"" + asset + "\" names no file to pack it as");
+        if (!names.insert(name).second) return fail("two files are packed as \"" + name + "\"");
+        struct stat info;
+        if (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return fail(file + " is a folder, not a file");
         if (!ReadWhole(file, &contents)) return fail("cannot read " + file);
         Number(&index, name.size(), 4);
         index += name;

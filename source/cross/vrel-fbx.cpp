@@ -11,15 +11,21 @@
 //    and its decay folded into attenuation factors; see _FBX_LoadLight for what can be recovered.
 #include "vrel/vrel-fbx.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <assimp/config.h>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "vrel-fbx-import.h"
+#include "vrel-scene-wire.h"
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-log.h"
 
@@ -471,17 +477,114 @@ static bool _FBX_LoadNode(FBXImport& import, Node* parent, const aiNode* source,
 
 // ---------------------------------------------------------------------------------------------
 
-Scene* FBX_Load(const char* path)
+Scene* _FBX_Import(const char* path, std::string* error)
 {
-    Log_InfoF("Reading fbx file %s\n", path);
     Assimp::Importer importer;
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     const aiScene* source = importer.ReadFile(path, 0);
     if (source == nullptr || source->mRootNode == nullptr) {
-        VREL_ASSERT_FAILF(SOURCE_PATH, "Cannot load fbx: %s\n", importer.GetErrorString());
+        *error = importer.GetErrorString();
         return nullptr;
     }
     FBXImport import = {source, Scene_CreateEmpty(), _FBX_ReadSpace(source), false};
     _FBX_LoadNode(import, nullptr, source->mRootNode, 0);
     return import.scene; // the importer releases assimp's scene on return
+}
+
+// ---------------------------------------------------------------------------------------------
+// The import in a process of its own
+//
+// assimp can crash on a damaged file (Debian's frees a buffer twice on some damaged ASCII files with
+// an embedded texture), and the show must outlive its importer: a child process imports the file and
+// hands back the finished scene, or the importer's reason, over a pipe. Its log lines go to the same
+// standard output as the program's own.
+
+static bool _FBX_SendAll(int descriptor, const std::string& bytes)
+{
+    for (size_t sent = 0; sent < bytes.size();) {
+        ssize_t wrote = write(descriptor, bytes.data() + sent, bytes.size() - sent);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        sent += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+static std::string _FBX_ReceiveAll(int descriptor)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(descriptor, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return bytes;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+[[noreturn]] static void _FBX_ImportInChild(const char* path, int reply)
+{
+    std::string error, bytes;
+    Scene* scene = _FBX_Import(path, &error);
+    bytes.push_back(scene != nullptr ? 'S' : 'E');
+    if (scene != nullptr) SceneWire_Write(scene, &bytes);
+    else bytes += error;
+    bool sent = _FBX_SendAll(reply, bytes);
+    fflush(stdout);
+    _exit(sent ? 0 : 1); // nothing of the program's own shutdown runs in the child
+}
+
+static std::string _FBX_ChildEnd(int status)
+{
+    if (WIFSIGNALED(status))
+        return std::string("the importer crashed on this file (") + strsignal(WTERMSIG(status)) + "): the file is damaged";
+    return "the importer ended with status " + std::to_string(WEXITSTATUS(status)) + " on this file: the file is damaged";
+}
+
+static Scene* _FBX_ImportApart(const char* path, std::string* error)
+{
+    int channel[2];
+    if (pipe(channel) != 0) {
+        *error = std::string("cannot start the importer: ") + strerror(errno);
+        return nullptr;
+    }
+    fflush(stdout); // what is buffered would be written twice, once by each process
+    fflush(stderr);
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        _FBX_ImportInChild(path, channel[1]);
+    }
+    close(channel[1]);
+    if (child < 0) {
+        close(channel[0]);
+        *error = std::string("cannot start the importer: ") + strerror(errno);
+        return nullptr;
+    }
+    std::string reply = _FBX_ReceiveAll(channel[0]);
+    close(channel[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reply.empty()) {
+        *error = _FBX_ChildEnd(status);
+        return nullptr;
+    }
+    if (reply[0] == 'E') {
+        *error = reply.substr(1);
+        return nullptr;
+    }
+    Scene* scene = SceneWire_Read(reply.data() + 1, reply.size() - 1);
+    if (scene == nullptr) *error = "the importer's scene arrived damaged";
+    return scene;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Scene* FBX_Load(const char* path)
+{
+    Log_InfoF("Reading fbx file %s\n", path);
+    std::string error;
+    Scene* scene = _FBX_ImportApart(path, &error);
+    if (scene == nullptr) VREL_ASSERT_FAILF(SOURCE_PATH, "Cannot load fbx: %s\n", error.c_str());
+    return scene;
 }

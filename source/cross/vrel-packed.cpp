@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "vrel-packed-internal.h"
 #include "vrel-platform.h"
 
 static const char MAGIC[8] = {'V', 'R', 'E', 'L', 'P', 'A', 'C', 'K'};
@@ -39,6 +40,7 @@ static uint64_t _Packed_Number(const char* at, int bytes)
 static bool _Packed_ReadIndex(PackedFiles* packed, uint32_t count, uint64_t indexAt)
 {
     const std::vector<char>& bytes = packed->bytes;
+    if (bytes.size() < FOOTER_BYTES) return false; // a start inside the footer itself
     size_t at = indexAt, end = bytes.size() - FOOTER_BYTES;
     if (indexAt > end) return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -56,31 +58,43 @@ static bool _Packed_ReadIndex(PackedFiles* packed, uint32_t count, uint64_t inde
     return at == end;
 }
 
+// The packing at the end of a program file; -1 (and nothing kept) when it is marked but damaged.
+static int _Packed_ReadFrom(FILE* file, PackedFiles* packed)
+{
+    char footer[FOOTER_BYTES];
+    long size = vrel_FileBytes(file);
+    bool marked = size >= static_cast<long>(FOOTER_BYTES) && fseek(file, size - static_cast<long>(FOOTER_BYTES), SEEK_SET) == 0 &&
+                  fread(footer, 1, FOOTER_BYTES, file) == FOOTER_BYTES && memcmp(footer + FOOTER_BYTES - sizeof(MAGIC), MAGIC, sizeof(MAGIC)) == 0;
+    if (!marked) return 0;
+    uint32_t count = static_cast<uint32_t>(_Packed_Number(footer, 4));
+    uint64_t indexAt = _Packed_Number(footer + 4, 8), start = _Packed_Number(footer + 12, 8);
+    bool read = start < static_cast<uint64_t>(size) && fseek(file, static_cast<long>(start), SEEK_SET) == 0;
+    if (read) {
+        packed->bytes.resize(static_cast<size_t>(size - static_cast<long>(start)));
+        read = fread(packed->bytes.data(), 1, packed->bytes.size(), file) == packed->bytes.size();
+    }
+    if (read && _Packed_ReadIndex(packed, count, indexAt)) return static_cast<int>(packed->files.size());
+    packed->files.clear();
+    packed->bytes.clear();
+    packed->bytes.shrink_to_fit();
+    return -1;
+}
+
 // The packing at the end of the program, when it has one.
 static void _Packed_Load(PackedFiles* packed)
 {
     std::string program = Platform_ProgramPath();
     FILE* file = program.empty() ? nullptr : fopen(program.c_str(), "rb");
     if (file == nullptr) return;
-    char footer[FOOTER_BYTES];
-    long size = vrel_FileBytes(file);
-    bool marked = size >= static_cast<long>(FOOTER_BYTES) && fseek(file, size - static_cast<long>(FOOTER_BYTES), SEEK_SET) == 0 &&
-                  fread(footer, 1, FOOTER_BYTES, file) == FOOTER_BYTES && memcmp(footer + FOOTER_BYTES - sizeof(MAGIC), MAGIC, sizeof(MAGIC)) == 0;
-    if (marked) {
-        uint32_t count = static_cast<uint32_t>(_Packed_Number(footer, 4));
-        uint64_t indexAt = _Packed_Number(footer + 4, 8), start = _Packed_Number(footer + 12, 8);
-        bool read = start < static_cast<uint64_t>(size) && fseek(file, static_cast<long>(start), SEEK_SET) == 0;
-        if (read) {
-            packed->bytes.resize(static_cast<size_t>(size - static_cast<long>(start)));
-            read = fread(packed->bytes.data(), 1, packed->bytes.size(), file) == packed->bytes.size();
-        }
-        if (!read || !_Packed_ReadIndex(packed, count, indexAt)) {
-            fprintf(stderr, "%s: the files packed into it are damaged; they are read from disk instead\n", program.c_str());
-            packed->files.clear();
-            packed->bytes.clear();
-        }
-    }
+    if (_Packed_ReadFrom(file, packed) < 0)
+        fprintf(stderr, "%s: the files packed into it are damaged; they are read from disk instead\n", program.c_str());
     fclose(file);
+}
+
+int _Packed_CountIn(FILE* program)
+{
+    PackedFiles packed;
+    return _Packed_ReadFrom(program, &packed);
 }
 
 static const PackedFiles& _Packed()
@@ -162,7 +176,8 @@ int vrel_OpenPackedDescriptor(const char* path)
 {
     const std::pair<size_t, size_t>* packed = _Packed_Find(path);
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    int descriptor = packed != nullptr ? memfd_create(path, MFD_CLOEXEC) : -1;
+    // One fixed name: memfd_create refuses names past 249 bytes, and a packed file's may be longer.
+    int descriptor = packed != nullptr ? memfd_create("vrel-packed", MFD_CLOEXEC) : -1;
     if (descriptor < 0) return -1;
     const char* bytes = &_Packed().bytes[packed->first];
     for (size_t written = 0; written < packed->second;) {

@@ -1,7 +1,6 @@
 // PC PNG decoding: libpng, with the expansions that give packed 8-bit channels, bottom row first.
 // Leaves to the platform: nothing; the checks and queries are the portable vrel-png's.
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <csetjmp>
@@ -10,6 +9,7 @@
 
 #include "vrel/vrel-log.h"
 #include "vrel/vrel-memory.h"
+#include "vrel/vrel-packed.h"
 #include "vrel/vrel-png.h"
 
 static_assert(PNG_COLOR_TYPE_GRAY == PNG_COLOR_GREY && PNG_COLOR_TYPE_RGB == PNG_COLOR_RGB &&
@@ -81,20 +81,22 @@ static PNGFile* _PNG_Abandon(PNGReadState* state)
 
 // Deflate gives at most 1032 bytes for one, so the picture's data as the file stores it (each row a
 // filter byte and its samples) cannot be more than that many times the file; a header that says
-// otherwise belongs to a damaged or hostile file, refused before its texels are allocated. A stream
-// of no known size (not a plain file) is left to libpng's own checks.
+// otherwise belongs to a damaged or hostile file, refused before its texels are allocated. The size
+// comes from the stream itself, so a file packed into the program (a stream over memory, with no
+// descriptor) is held to it as a file on disk is; a stream of no known size (a pipe) is left to
+// libpng's own checks.
 static bool _PNG_FileCanHold(PNGReadState* state, FILE* file)
 {
     png_uint_32 width = png_get_image_width(state->png, state->info), height = png_get_image_height(state->png, state->info);
-    struct stat status;
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return true;
+    long fileBytes = vrel_FileBytes(file);
+    if (fileBytes < 0) return true;
     const double DEFLATE_MOST = 1032.0, SLACK = 65536.0; // slack: interlacing's extra filter bytes and the chunks
     double bitsPerPixel = static_cast<double>(png_get_bit_depth(state->png, state->info)) * png_get_channels(state->png, state->info);
     double stored = static_cast<double>(height) * (1.0 + ceil(static_cast<double>(width) * bitsPerPixel / 8.0));
-    if (stored <= DEFLATE_MOST * static_cast<double>(status.st_size) + SLACK) return true;
+    if (stored <= DEFLATE_MOST * static_cast<double>(fileBytes) + SLACK) return true;
     const char* name = static_cast<const char*>(png_get_error_ptr(state->png));
-    fprintf(stderr, "%s: a %u x %u picture cannot come from a file of %lld bytes (a damaged or hostile file)\n",
-            name != nullptr ? name : "PNG", width, height, static_cast<long long>(status.st_size));
+    fprintf(stderr, "%s: a %u x %u picture cannot come from a file of %ld bytes (a damaged or hostile file)\n",
+            name != nullptr ? name : "PNG", width, height, fileBytes);
     return false;
 }
 
