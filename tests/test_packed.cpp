@@ -81,3 +81,46 @@ TEST_F(Packing, DamagedIndexesCutsAndAppendedBytesAreRefused)
     unmarked[size - 1] = 'X';
     EXPECT_EQ(Count(unmarked), 0) << "a damaged marker is no packing at all";
 }
+
+// What vrel-pack is given is checked before anything is written: each mistake named, status 1.
+TEST_F(Packing, VrelPackRefusesWhatTheProgramCouldNotFindAndMendsALeadingDotSlash)
+{
+    const std::string pack = std::string(VREL_PACK) + " program out ";
+    struct Case {
+        const char* files;
+        const char* said; // "" where it packs
+    } cases[] = {
+        {"music.ogg@./music.ogg", ""},
+        {"music.ogg@music.ogg logo.png@music.ogg", "two files are packed as \"music.ogg\""},
+        {"music.ogg@music.ogg logo.png@./music.ogg", "two files are packed as \"music.ogg\""},
+        {".@assets", ". is a folder, not a file"},
+        {"music.ogg@./", "\"music.ogg@./\" names no file to pack it as"},
+        {"missing.ogg@music.ogg", "cannot read missing.ogg"},
+    };
+    for (const Case& test : cases) {
+        ProcessResult result = RunProcess({"/bin/sh", "-c", "rm -f out && " + pack + test.files}, "", true, {}, *folder);
+        if (test.said[0] == '\0') {
+            EXPECT_EQ(result.exitStatus, 0) << test.files << ": " << result.err;
+            std::string packed = ReadFile(*folder + "/out");
+            EXPECT_NE(packed.find(std::string("\x09\0\0\0music.ogg", 13)), std::string::npos) << "stored as the name the program asks for";
+            EXPECT_EQ(packed.find("./music.ogg"), std::string::npos);
+        } else {
+            EXPECT_EQ(result.exitStatus, 1) << test.files;
+            EXPECT_NE(result.err.find(test.said), std::string::npos) << test.files << ": " << result.err;
+            EXPECT_FALSE(RunShell("test -e " + *folder + "/out")) << test.files << ": nothing is written";
+        }
+    }
+}
+
+// A packed file whose name is longer than a memory file's may be (249 bytes) is still read whole, by
+// a real program that has it packed.
+TEST_F(Packing, AFileUnderALongNameIsReadFromThePacking)
+{
+    const std::string name = std::string(300, 'n') + ".wav";
+    ASSERT_TRUE(RunShell("cd " + *folder + " && sox -n -r 8000 -b 16 -c 1 tone.wav synth 0.5 sine 440 && " + VREL_PACK + " " +
+                         LOAD_VERDICT + " verdict tone.wav@" + name + " > /dev/null"));
+    ProcessResult packed = RunProcess({*folder + "/verdict", "music", name}, "", true, {}, "/");
+    EXPECT_EQ(packed.exitStatus, 0) << packed.err;
+    EXPECT_EQ(packed.out.find("refused"), std::string::npos) << packed.out << packed.err;
+    EXPECT_NE(packed.out.find(name + " 4000 frames"), std::string::npos) << packed.out;
+}

@@ -175,6 +175,14 @@ TEST(PngLimits, NoLargerThanTheFileCanHold)
     EXPECT_EQ(err, path + ": a 16000 x 16000 picture cannot come from a file of " + std::to_string(bytes.size()) +
                        " bytes (a damaged or hostile file)\n");
     EXPECT_EQ(out.find("Allocating"), std::string::npos) << out;
+    // A file packed into a release is a stream over memory, with no descriptor: held to the same size.
+    FILE* packed = fmemopen(&bytes[0], bytes.size(), "rb");
+    ASSERT_NE(packed, nullptr);
+    err = CaptureStderr([&] { out = CaptureStdout([&] { png = _PNG_ReadFilePointer(packed, "packed.png"); }); });
+    fclose(packed);
+    EXPECT_EQ(png, nullptr);
+    EXPECT_EQ(err, "packed.png: a 16000 x 16000 picture cannot come from a file of " + std::to_string(bytes.size()) +
+                       " bytes (a damaged or hostile file)\n");
 
     ASSERT_TRUE(RunShell("convert -size 4096x4096 xc:'#336699' " + ScratchDir() + "/plain.png"));
     out = CaptureStdout([&] { png = PNG_ReadFile((ScratchDir() + "/plain.png").c_str()); });
