@@ -1,5 +1,8 @@
 // Images: loading, the checkerboard fallback, aligned placement, tint and the GL state left behind.
 #include <GL/gl.h>
+#include <zlib.h>
+
+#include <fstream>
 
 #include "capture.h"
 #include "gl-fixture.h"
@@ -216,6 +219,27 @@ TEST_F(ImageTest, CubeFacesAndGradingStripsFromFiles)
         EXPECT_NE(made->textureName, 0u);
         EXPECT_EQ(made->size, cube.size) << out;
         EXPECT_NE(out.find(cube.told), std::string::npos) << out;
+    }
+
+    // Faces whose headers claim 16384 x 16384 (6 GiB as a cube) and 8192 x 8192 (1.5 GiB): refused from the
+    // headers, before any face is decoded.
+    for (u32 side : {16384u, 8192u}) {
+        std::string bytes = ReadFile(plain("claim.png", 1, 1));
+        for (int at : {16, 20})
+            for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((side >> (24 - 8 * i)) & 0xFF);
+        u32 crc = static_cast<u32>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()) + 12, 17));
+        for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+        std::string path = dir + "/huge.png";
+        std::ofstream(path, std::ios::binary) << bytes;
+        const char* faces[6] = {path.c_str(), path.c_str(), path.c_str(), path.c_str(), path.c_str(), path.c_str()};
+        CubeMap* made = nullptr;
+        std::string out = CaptureStdout([&] { made = Image_LoadCubeMap(faces); });
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->size, 8) << out;
+        std::string side_ = std::to_string(side);
+        EXPECT_NE(out.find("a cube of " + side_ + " x " + side_ + " faces (" + std::to_string(6ull * side * side * 4 >> 20) + " MiB)"),
+                  std::string::npos) << out;
+        EXPECT_EQ(out.find("Allocating"), std::string::npos) << "no face was decoded: " << out;
     }
 
     std::vector<u8> strip;

@@ -148,8 +148,10 @@ void Draw_UpdateTexture(u32 texture, int x, int y, int width, int height, unsign
 int Draw_MaxTextureSize();
 // A cube map of six square RGBA faces (+x, -x, +y, -y, +z, -z, each top row first as a cube map's faces
 // are read), and a 3D texture of RGBA texels (rows, then slices), both linear and clamped; 0 when the GL
-// refuses it.
+// refuses it. Null faces leave the cube's faces to Draw_UploadCubeFace, one at a time.
 u32 Draw_CreateCubeMap(int size, const u8* const faces[6]);
+void Draw_UploadCubeFace(u32 cube, int size, int face, const u8* texels); // face 0 to 5, size x size RGBA texels
+int Draw_MaxCubeMapSize();                            // the GL's largest cube face side in texels
 u32 Draw_CreateTexture3D(int width, int height, int depth, const u8* texels);
 int Draw_Max3DTextureSize();                          // the GL's largest texture side in texels
 void Draw_SetTextureSampling(u32 texture, unsigned wrap, unsigned minFilter, unsigned magFilter); // GL wrap and filters (a mipmap one makes the mipmaps)

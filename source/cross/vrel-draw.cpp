@@ -954,8 +954,27 @@ u32 Draw_CreateCubeMap(int size, const u8* const faces[6])
 {
     GLuint name = _Draw_NewTexture(GL_TEXTURE_CUBE_MAP);
     for (int face = 0; face < 6; ++face)
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, faces[face]);
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     faces != nullptr ? faces[face] : nullptr);
     return _Draw_FinishTexture(GL_TEXTURE_CUBE_MAP, name);
+}
+
+void Draw_UploadCubeFace(u32 cube, int size, int face, const u8* texels)
+{
+    Draw_Flush(); // what is batched may sample the cube as it was
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    _Draw_Restate();
+}
+
+int Draw_MaxCubeMapSize()
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &size);
+    return size > 0 ? size : 1024; // no answer (a lost context): the least any GL we run on takes
 }
 
 u32 Draw_CreateTexture3D(int width, int height, int depth, const u8* texels)

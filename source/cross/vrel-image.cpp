@@ -19,6 +19,7 @@
 #include "vrel/vrel-assert.h"
 #include "vrel/vrel-draw.h"
 #include "vrel/vrel-log.h"
+#include "vrel/vrel-packed.h"
 
 static const char* const SOURCE_PATH = "source/cross/vrel-image";
 static const int CHECKER_SIZE = 8;
@@ -256,40 +257,83 @@ static std::vector<u8> _Image_TopRowFirst(PNGFile* png)
     return texels;
 }
 
-// The faces read, top row first; "" when all are square and alike, or why not.
-static std::string _Image_ReadFaces(const char* const paths[6], std::vector<u8> faces[6], int* size)
+// The size a PNG's header claims, read without decoding it; false when the file is no PNG.
+static bool _Image_PeekPNGSize(const char* path, u32* width, u32* height)
+{
+    static const unsigned char SIGNATURE_AND_HEADER[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    unsigned char bytes[24];
+    FILE* file = vrel_OpenFile(path);
+    bool read = file != nullptr && fread(bytes, 1, sizeof(bytes), file) == sizeof(bytes);
+    if (file != nullptr) fclose(file);
+    if (!read || memcmp(bytes, SIGNATURE_AND_HEADER, sizeof(SIGNATURE_AND_HEADER)) != 0) return false;
+    *width = static_cast<u32>(bytes[16]) << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19];
+    *height = static_cast<u32>(bytes[20]) << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23];
+    return true;
+}
+
+// What the GL holds of a cube at most (six RGBA faces): a 4096 cube takes 384 MiB, 16384 would take
+// 6 GiB, more than a machine should be asked for by one asset.
+static const double CUBE_MAP_BUDGET_BYTES = 1024.0 * 1024 * 1024;
+
+// "" when the six headers claim square faces of one size that the GL and the budget take, or why not;
+// told before any face is decoded.
+static std::string _Image_CheckFaces(const char* const paths[6], int* size)
+{
+    u32 first = 0;
+    for (int face = 0; face < 6; ++face) {
+        u32 width = 0, height = 0;
+        if (!_Image_PeekPNGSize(paths[face], &width, &height)) return std::string("cannot read the face ") + paths[face];
+        if (face == 0) first = width;
+        if (width != height || width != first || width == 0)
+            return std::string("the face ") + paths[face] + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                   ", not " + std::to_string(first) + " x " + std::to_string(first);
+    }
+    double bytes = 6.0 * first * first * 4;
+    if (first > static_cast<u32>(Draw_MaxCubeMapSize()) || bytes > CUBE_MAP_BUDGET_BYTES) {
+        char why[160];
+        snprintf(why, sizeof(why), "a cube of %u x %u faces (%.0f MiB) is more than the GL takes (%d a side) or a cube may hold (%.0f MiB)",
+                 first, first, bytes / (1024 * 1024), Draw_MaxCubeMapSize(), CUBE_MAP_BUDGET_BYTES / (1024 * 1024));
+        return why;
+    }
+    *size = static_cast<int>(first);
+    return "";
+}
+
+// Each face decoded, converted and uploaded before the next is read, so only one is ever in memory.
+static std::string _Image_UploadFaces(const char* const paths[6], int size, u32 cube)
 {
     for (int face = 0; face < 6; ++face) {
         PNGFile* png = PNG_ReadFile(paths[face]);
         if (png == nullptr) return std::string("cannot read the face ") + paths[face];
-        bool fits = png->width == png->height && (face == 0 || png->width == *size) && png->width <= Draw_MaxTextureSize();
-        if (face == 0) *size = png->width;
-        std::string why = fits ? "" : std::string("the face ") + paths[face] + " is " + std::to_string(png->width) + " x " +
-                                          std::to_string(png->height) + ", not " + std::to_string(*size) + " x " + std::to_string(*size);
-        if (fits) faces[face] = _Image_TopRowFirst(png);
+        bool same = png->width == size && png->height == size; // as its header said
+        if (same) Draw_UploadCubeFace(cube, size, face, _Image_TopRowFirst(png).data());
         PNG_DeleteData(png);
         delete png;
-        if (!fits) return why;
+        if (!same) return std::string("the face ") + paths[face] + " is not the size its header says";
     }
     return "";
 }
 
-static CubeMap* _Image_MakeCube(int size, const std::vector<u8> faces[6])
+static CubeMap* _Image_CheckerCube()
 {
-    const u8* texels[6];
-    for (int face = 0; face < 6; ++face) texels[face] = faces[face].data();
-    return new CubeMap{Draw_CreateCubeMap(size, texels), size};
+    u32 cube = Draw_CreateCubeMap(CHECKER_SIZE, nullptr);
+    std::vector<u8> checker = _Image_CheckerTexels();
+    for (int face = 0; face < 6; ++face) Draw_UploadCubeFace(cube, CHECKER_SIZE, face, checker.data());
+    return new CubeMap{cube, CHECKER_SIZE};
 }
 
 CubeMap* Image_LoadCubeMap(const char* const paths[6])
 {
-    std::vector<u8> faces[6];
     int size = 0;
-    std::string why = _Image_ReadFaces(paths, faces, &size);
-    if (why.empty()) return _Image_MakeCube(size, faces);
+    std::string why = _Image_CheckFaces(paths, &size);
+    if (why.empty()) {
+        u32 cube = Draw_CreateCubeMap(size, nullptr);
+        why = cube != 0 ? _Image_UploadFaces(paths, size, cube) : "the GL refused a cube of that size";
+        if (why.empty()) return new CubeMap{cube, size};
+        Draw_DeleteTexture(cube);
+    }
     _Log_PrintF("Image_LoadCubeMap: %s; a cube of checkerboards takes its place\n", why.c_str());
-    for (std::vector<u8>& face : faces) face = _Image_CheckerTexels();
-    return _Image_MakeCube(CHECKER_SIZE, faces);
+    return _Image_CheckerCube();
 }
 
 Texture3D* Image_IdentityLut()
