@@ -1,12 +1,14 @@
 // Reading and writing sync tracks as a text table.
 #include "sync/track-table.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -96,13 +98,42 @@ static bool _TrackTable_ParseKey(const std::string& line, track_key* key, std::s
     return true;
 }
 
+// Read in pieces against the limit, so that neither a huge file nor an endless one (/dev/zero, a
+// pipe) is ever held whole; a file on disk is refused by its size before it is read.
+bool TrackTable_ReadText(const char* path, std::string* text, std::string* error)
+{
+    auto refuse = [&](const std::string& why) {
+        *error = std::string(path) + ": " + why;
+        return false;
+    };
+    struct stat info;
+    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return refuse("is a folder, not a table");
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > TRACK_TABLE_MAX_BYTES)
+        return refuse("is " + std::to_string(info.st_size) + " bytes, more than a table may be (" +
+                      std::to_string(TRACK_TABLE_MAX_BYTES >> 20) + " MiB)");
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) return refuse(std::string("cannot read the file: ") + strerror(errno));
+    text->clear();
+    char buffer[65536];
+    size_t got = 0;
+    bool over = false;
+    while (!over && (got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        over = text->size() + got > TRACK_TABLE_MAX_BYTES;
+        if (!over) text->append(buffer, got);
+    }
+    bool failed = ferror(file) != 0;
+    int failure = errno;
+    fclose(file);
+    if (over) return refuse("goes on past " + std::to_string(TRACK_TABLE_MAX_BYTES >> 20) + " MiB, more than a table may be");
+    if (failed) return refuse(std::string("cannot read the file: ") + strerror(failure));
+    return true;
+}
+
 bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::string* error, SyncTiming* timing)
 {
-    std::ifstream in(path);
-    if (!in) {
-        *error = std::string(path) + ": cannot read the file";
-        return false;
-    }
+    std::string text;
+    if (!TrackTable_ReadText(path, &text, error)) return false;
+    std::istringstream in(text);
     return TrackTable_Parse(in, path, tracks, error, timing);
 }
 
@@ -253,6 +284,10 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
         if (!fault.empty()) return refuse();
         tracks->back().keys.push_back(key);
         tracks->back().keyLines.push_back(lineNumber - 1);
+    }
+    if (in.bad()) { // a read that failed, or a line too long to hold: never a table that just ends there
+        fault = "the table could not be read to its end";
+        return refuse();
     }
     if (timing != nullptr) *timing = read;
     return true;

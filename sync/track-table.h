@@ -32,6 +32,9 @@ struct TrackText {
     std::vector<int> keyLines; // the line of each key
 };
 
+static const size_t TRACK_TABLE_MAX_BYTES = 128u << 20; // far past any show's table (300,000 keys take about 6 MB)
+
+bool TrackTable_ReadText(const char* path, std::string* text, std::string* error); // the whole file; false with a message for a folder, a file over the limit (with its size) or a read that fails
 bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::string* error,
                      SyncTiming* timing = nullptr); // false with a message; the timing the table gives, when asked
 bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks, std::string* error,

@@ -120,7 +120,13 @@ TEST_F(SynctoolTest, BadInputExitsWithOneNamingFileAndFault)
         {{"export", "x.h", "x.cpp", "sync_scene.track", "sync_bad.track"}, "sync_bad.track"},
         {{"build", "bad.tracks", "x.h", "x.cpp"}, "bad.tracks:3: rows must be strictly ascending"},
         {{"build", "nothere.tracks", "x.h", "x.cpp"}, "nothere.tracks: cannot read the file"},
+        // Tables past the size limit, on disk (a sparse 3 GB file, refused by its size) and endless.
+        {{"build", "huge.tracks", "x.h", "x.cpp"}, "huge.tracks: is 3000000000 bytes, more than a table may be (128 MiB)"},
+        {{"plot", "huge.tracks", "x.svg"}, "huge.tracks: is 3000000000 bytes"},
+        {{"build", "/dev/zero", "x.h", "x.cpp"}, "/dev/zero: goes on past 128 MiB, more than a table may be"},
+        {{"build", ".", "x.h", "x.cpp"}, ".: is a folder, not a table"},
     };
+    ASSERT_TRUE(RunShell("truncate -s 3000000000 " + directory + "/huge.tracks"));
     for (const Case& c : cases) {
         ProcessResult result = Run(c.arguments);
         EXPECT_EQ(result.exitStatus, 1) << c.mentions;

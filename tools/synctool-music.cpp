@@ -46,14 +46,13 @@ static bool _PlotMusic(const char* path, double rowsPerSecond, PlotMusic* music)
 // The table as text, checked as a table (its timing read): the tempo is set in the very text.
 static bool _ReadTableText(const char* path, std::string* text, SyncTiming* timing)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream read;
-    read << in.rdbuf();
     std::vector<TrackText> table;
     std::string error;
-    std::istringstream parsed(*text = read.str());
-    if (in && TrackTable_Parse(parsed, path, &table, &error, timing)) return true;
-    fprintf(stderr, "synctool: %s\n", in ? error.c_str() : (std::string(path) + ": cannot read the file").c_str());
+    if (TrackTable_ReadText(path, text, &error)) {
+        std::istringstream parsed(*text);
+        if (TrackTable_Parse(parsed, path, &table, &error, timing)) return true;
+    }
+    fprintf(stderr, "synctool: %s\n", error.c_str());
     return false;
 }
 

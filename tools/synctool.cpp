@@ -165,10 +165,12 @@ static int _CommandRegistry(int argc, char** argv)
 {
     if (argc != 4) return Synctool_Usage();
     std::vector<TrackText> table;
+    std::string tableText, error;
     if (!Synctool_ReadTable(argv[2], &table)) return EXIT_BAD_INPUT;
-    std::ifstream in(argv[2], std::ios::binary);
-    std::ostringstream tableText;
-    tableText << in.rdbuf();
+    if (!TrackTable_ReadText(argv[2], &tableText, &error)) {
+        fprintf(stderr, "synctool: %s\n", error.c_str());
+        return EXIT_BAD_INPUT;
+    }
     char* absolute = realpath(argv[2], nullptr);
     std::string tablePath = absolute != nullptr ? absolute : argv[2];
     free(absolute);
@@ -181,7 +183,7 @@ static int _CommandRegistry(int argc, char** argv)
         fprintf(out, "    {\"%s\", &%s},\n", track.name.c_str(), sync_track_identifier(track.name.c_str()).c_str());
     if (table.empty()) fprintf(out, "    {nullptr, nullptr}, // an array needs a row; the count says there is none\n");
     fprintf(out, "};\n[[maybe_unused]] static const bool registered = vrel_RegisterCompiledTracks(tracks, %zu, %s, \"%s\");\n",
-            table.size(), _CString(tablePath).c_str(), TrackTable_Digest(tableText.str()).c_str());
+            table.size(), _CString(tablePath).c_str(), TrackTable_Digest(tableText).c_str());
     if (TextFile_Save(&text, argv[3]) == 0) return EXIT_OK;
     fprintf(stderr, "synctool: %s: cannot write the file: %s\n", argv[3], strerror(errno));
     return EXIT_BAD_INPUT;

@@ -122,24 +122,14 @@ bool AuthorSession_ApplyText(AuthorSession* session, const std::string& text)
     return true;
 }
 
-static bool _Author_ReadTable(const AuthorSession& session, std::string* text)
-{
-    std::ifstream in(session.tablePath, std::ios::binary);
-    if (!in) return false;
-    text->clear();
-    char buffer[65536];
-    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) text->append(buffer, static_cast<size_t>(in.gcount()));
-    return !in.bad();
-}
-
 // Reads the table; a text the same as last seen (the session's own save, or a save of the same
 // text) is no news unless asked for, or unless the file could not be read meanwhile (moved aside and
 // back): then its error goes.
 static AuthorReload _Author_Load(AuthorSession* session, bool evenUnchanged)
 {
-    std::string text;
-    if (!_Author_ReadTable(*session, &text)) {
-        session->error = session->tablePath + ": cannot read the file";
+    std::string text, error;
+    if (!TrackTable_ReadText(session->tablePath.c_str(), &text, &error)) {
+        session->error = error;
         session->unreadable = true;
         return ReloadFailed;
     }

@@ -125,10 +125,9 @@ static bool _Capture_Prepare(const RunOptions& options, std::string* ffmpeg)
 static void _Capture_WarnOfAChangedTable()
 {
     std::string path = RunModes_TablePath(), digest = RunModes_TableDigest();
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (path.empty() || digest.empty() || !in || TrackTable_Digest(text.str()) == digest) return; // a table gone is no news
+    std::string text, error;
+    if (path.empty() || digest.empty() || !TrackTable_ReadText(path.c_str(), &text, &error) || TrackTable_Digest(text) == digest)
+        return; // a table gone is no news
     fprintf(stderr, "capture: %s changed since this program was built: the capture plays the built tracks; rebuild, or give "
                     "--table\n", path.c_str());
 }
