@@ -332,6 +332,14 @@ TEST_F(FontTest, BadFontFilesPrintWithTheDebugFont)
     TrueTypeFont* missing = TrueType_Load((dir + "/nowhere.ttf").c_str(), 32);
     EXPECT_FALSE(TrueType_IsLoaded(missing));
     TrueType_Delete(missing);
+    TrueTypeFont* folder = nullptr;
+    std::string told = CaptureStderr([&] {
+        folder = TrueType_Load(dir.c_str(), 32);
+        TrueType_TextWidth(folder, 16, "Hello");
+    });
+    EXPECT_FALSE(TrueType_IsLoaded(folder));
+    EXPECT_NE(told.find(dir + " is a folder, not a font"), std::string::npos) << told;
+    TrueType_Delete(folder);
 }
 
 // fontgen --grid: a TrueType font as a grid font the bitmap printer loads with the call it prints.

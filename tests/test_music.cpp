@@ -280,6 +280,23 @@ TEST_F(MusicTest, ALengthClaimedByTheHeaderCostsOnlyWhatDecodes)
     EXPECT_LE(decoded, 44100 + 2048) << run.out;
 }
 
+// A damaged Ogg Vorbis stream is refused as such, not handed on to the other decoder (whose Ogg reader
+// refused it too and kept memory of it); valgrind holds the decode to no lost byte.
+TEST_F(MusicTest, ADamagedVorbisStreamIsRefusedWithoutTheOtherDecoder)
+{
+#ifdef VREL_SANITIZE
+    GTEST_SKIP() << "valgrind does not run sanitizer builds";
+#endif
+    std::string bytes = ReadFile(MakeOgg("whole.ogg", 0.5, 1)), damaged = FixtureDir() + "/flipped.ogg";
+    bytes[40] = static_cast<char>(bytes[40] ^ 0xFF); // inside the identification header
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    ProcessResult run = RunProcess({"/usr/bin/valgrind", "-q", "--leak-check=full", "--errors-for-leak-kinds=definite",
+                                    "--error-exitcode=99", LOAD_VERDICT, "music", damaged});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, damaged + " refused\n");
+    EXPECT_NE(run.err.find(damaged + ": cannot read it as audio: a damaged Ogg Vorbis stream"), std::string::npos) << run.err;
+}
+
 // A long music decodes on several threads, each part from its own place in the file: the samples are
 // those of one pass, to the byte, however many parts (music, not a tone: every block differs). A file
 // too short for parts, or whose header claims more than its size holds, is left to one pass.

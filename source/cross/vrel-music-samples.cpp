@@ -3,6 +3,7 @@
 // loaders' own decoders and checks: the same on the PC and in the browser.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,21 @@ static bool _Music_DecodeOgg(const char* path, MusicSamples* samples, bool* isOg
     return samples->frames > 0;
 }
 
+// A file whose first Ogg page holds Vorbis's identification header is an Ogg Vorbis stream: when
+// vorbisfile refused it, it is damaged, and libsndfile's own Ogg reader would only refuse it again
+// (Debian's keeps 5.8 KB of each such file). Other Ogg streams (Opus, FLAC) are libsndfile's to read.
+static bool _Music_BeginsAsVorbis(const char* path)
+{
+    static const char VORBIS_ID[] = "\x01vorbis", OGG_PAGE[] = "OggS";
+    const size_t PAGE_HEADER = 27;
+    char head[64];
+    FILE* file = vrel_OpenFile(path);
+    size_t got = file != nullptr ? fread(head, 1, sizeof(head), file) : 0;
+    if (file != nullptr) fclose(file);
+    return got > PAGE_HEADER && memcmp(head, OGG_PAGE, 4) == 0 &&
+           std::search(head + PAGE_HEADER, head + got, VORBIS_ID, VORBIS_ID + 7) != head + got;
+}
+
 bool Music_DecodeFile(const char* path, MusicSamples* samples)
 {
     *samples = {};
@@ -46,7 +62,10 @@ bool Music_DecodeFile(const char* path, MusicSamples* samples)
     }
     bool isOgg = false;
     bool decoded = _Music_DecodeOgg(path, samples, &isOgg);
-    if (!isOgg) decoded = Sound_DecodeFile(path, &samples->data, &samples->frames, &samples->channels, &samples->sampleRate);
+    if (!isOgg && _Music_BeginsAsVorbis(path))
+        fprintf(stderr, "%s: cannot read it as audio: a damaged Ogg Vorbis stream\n", path);
+    else if (!isOgg)
+        decoded = Sound_DecodeFile(path, &samples->data, &samples->frames, &samples->channels, &samples->sampleRate);
     if (!decoded) Music_FreeSamples(samples);
     return decoded;
 }

@@ -2,6 +2,8 @@
 // a print is a batch of textured quads placed by the glyphs' metrics and the font's kerning.
 #include "vrel/vrel-truetype.h"
 
+#include <sys/stat.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -58,8 +60,18 @@ static FT_Library _TrueType_Library()
     return library;
 }
 
+static bool _TrueType_IsFolder(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 static bool _TrueType_ReadFile(TrueTypeFont* font)
 {
+    if (_TrueType_IsFolder(font->path)) { // one answer on every system: some open a folder as a file, some do not
+        fprintf(stderr, "TrueType: %s is a folder, not a font; it prints with the debug font\n", font->path.c_str());
+        return false;
+    }
     FILE* file = vrel_OpenFile(font->path.c_str());
     long size = file != nullptr ? vrel_FileBytes(file) : -1;
     if (file != nullptr) fclose(file);
