@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +11,16 @@
 #include <sstream>
 #include <vector>
 
+#include "cross/vrel-fbx-import.h"
+#include "cross/vrel-packed-internal.h"
+#include "cross/vrel-shader-include.h"
+#include "music-analysis.h"
+#include "pack-writer.h"
 #include "sync/device.h"
+#include "tempo-search.h"
 #include "sync/track-table.h"
 #include "vrel/vrel-fbx.h"
+#include "vrel/vrel-image.h"
 #include "vrel/vrel-log.h"
 #include "vrel/vrel-music.h"
 #include "vrel/vrel-png.h"
@@ -20,18 +28,30 @@
 #include "vrel/vrel-truetype.h"
 
 // ---------------------------------------------------------------------------------------------
-// Inputs as files, for loaders that take a path (in memory-backed /dev/shm when there is one)
+// Inputs as files, for loaders that take a path (in memory-backed /dev/shm when there is one); each
+// is removed once its run ends.
 
-static std::string _Fuzz_WriteFile(const uint8_t* data, size_t size, const char* extension)
+static std::string _Fuzz_Folder()
 {
     static std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string path = folder + "/vrel-fuzz-" + std::to_string(getpid()) + extension;
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) abort();
-    fwrite(data, 1, size, file);
-    fclose(file);
-    return path;
+    return folder;
 }
+
+struct FuzzFile {
+    std::string path;
+    FuzzFile(const uint8_t* data, size_t size, const std::string& name)
+        : path(_Fuzz_Folder() + "/vrel-fuzz-" + std::to_string(getpid()) + "-" + name)
+    {
+        FILE* file = fopen(path.c_str(), "wb");
+        if (file == nullptr) abort();
+        if (size > 0 && fwrite(data, 1, size, file) != size) abort();
+        if (fclose(file) != 0) abort();
+    }
+    ~FuzzFile() { unlink(path.c_str()); }
+    const char* c_str() const { return path.c_str(); }
+};
+
+static bool runInProcess = false; // FuzzTarget_RunInProcess
 
 // ---------------------------------------------------------------------------------------------
 // Track files, read through the device's file callbacks straight from memory
@@ -97,12 +117,11 @@ static int _Fuzz_TrackTable(const uint8_t* data, size_t size)
 // ---------------------------------------------------------------------------------------------
 // Pictures, music, sounds, scenes
 
+// Read as a file on disk is read, so that every check on the way (the size guard among them) runs.
 static int _Fuzz_PNG(const uint8_t* data, size_t size)
 {
-    FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-    if (file == nullptr) return 0;
-    PNGFile* png = _PNG_ReadFilePointer(file);
-    fclose(file);
+    FuzzFile file(data, size, "picture.png");
+    PNGFile* png = PNG_ReadFile(file.c_str());
     if (png == nullptr) return 0;
     volatile u32 sink = PNG_GetRGBA(png, png->width - 1, png->height - 1); // the last texel must be there
     (void)sink;
@@ -113,14 +132,19 @@ static int _Fuzz_PNG(const uint8_t* data, size_t size)
 
 static int _Fuzz_Ogg(const uint8_t* data, size_t size)
 {
-    Music* music = Music_LoadOgg(_Fuzz_WriteFile(data, size, ".ogg").c_str());
+    FuzzFile file(data, size, "music.ogg");
+    Music* music = Music_LoadOgg(file.c_str());
     delete music; // silent music holds nothing else
+    // Decoded whole, as tools and the timeline do: a long stream in parts, on several threads.
+    MusicSamples samples;
+    if (Music_DecodeFile(file.c_str(), &samples)) Music_FreeSamples(&samples);
     return 0;
 }
 
 static int _Fuzz_Sound(const uint8_t* data, size_t size)
 {
-    Sound* sound = Sound_Load(_Fuzz_WriteFile(data, size, ".wav").c_str());
+    FuzzFile file(data, size, "sound.wav");
+    Sound* sound = Sound_Load(file.c_str());
     delete sound; // without a device a sound holds nothing else
     return 0;
 }
@@ -147,9 +171,13 @@ static void _Fuzz_FreeNode(Node* node)
     delete node;
 }
 
+// The fuzzers import in their own process, where their coverage sees assimp; the replays of their
+// finds import as a show does, in a child process that a crash of the importer cannot take down.
 static int _Fuzz_FBX(const uint8_t* data, size_t size)
 {
-    Scene* scene = FBX_Load(_Fuzz_WriteFile(data, size, ".fbx").c_str());
+    FuzzFile file(data, size, "scene.fbx");
+    std::string error;
+    Scene* scene = runInProcess ? _FBX_Import(file.c_str(), &error) : FBX_Load(file.c_str());
     if (scene == nullptr) return 0;
     if (scene->rootNode != nullptr) _Fuzz_FreeNode(scene->rootNode);
     for (Material* material : scene->materials) {
@@ -189,21 +217,119 @@ static int _Fuzz_TrackPath(const uint8_t* data, size_t size)
 
 // ---------------------------------------------------------------------------------------------
 
-// A font's glyphs for a text of many scripts, rasterised and laid out (no GL: the atlas is the
-// first print's).
+// A font's glyphs for a text of many scripts, rasterised, placed in the atlas and laid out.
 static int _Fuzz_TrueType(const uint8_t* data, size_t size)
 {
-    TrueTypeFont* font = TrueType_Load(_Fuzz_WriteFile(data, size, ".ttf").c_str(), 24);
-    volatile float sink = TrueType_TextWidth(font, 1.0f, "AVAWTo fi ffl\nGr\xC3\xBC\xC3\x9F\xC3\xA9 \xCE\xA9\xD0\x96 \xE2\x82\xAC\xEF\xBF\xBD");
+    static const char TEXT[] = "AVAWTo fi ffl\nGr\xC3\xBC\xC3\x9F\xC3\xA9 \xCE\xA9\xD0\x96 \xE2\x82\xAC\xEF\xBF\xBD";
+    FuzzFile file(data, size, "font.ttf");
+    TrueTypeFont* font = TrueType_Load(file.c_str(), 24);
+    volatile float sink = TrueType_TextWidth(font, 1.0f, TEXT);
     (void)sink;
+    TrueType_Print(font, 0xFFFFFFFF, 0.0f, 0.0f, 0.1f, TEXT);
     TrueType_Delete(font);
     return 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Packings: a program's end read as a packing, and what vrel-pack writes read back
+
+static int _Fuzz_Packing(const uint8_t* data, size_t size)
+{
+    FILE* program = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (program == nullptr) return 0; // fmemopen takes no empty buffer
+    _Packed_CountIn(program);
+    fclose(program);
+    return 0;
+}
+
+// The input is NAME\0CONTENTS\0NAME\0CONTENTS...: every packing vrel-pack accepts reads back whole.
+static int _Fuzz_VrelPack(const uint8_t* data, size_t size)
+{
+    std::string input(reinterpret_cast<const char*>(data), size), error;
+    PackWriter writer;
+    for (size_t at = 0; at < input.size();) {
+        size_t nameEnd = std::min(input.find('\0', at), input.size());
+        size_t contentsEnd = std::min(input.find('\0', std::min(nameEnd + 1, input.size())), input.size());
+        std::string name = input.substr(at, nameEnd - at);
+        std::string contents = nameEnd < input.size() ? input.substr(nameEnd + 1, contentsEnd - nameEnd - 1) : "";
+        PackWriter_Add(&writer, name, contents, &error);
+        at = contentsEnd + 1;
+    }
+    std::string program = "\x7f" "ELF a program's own bytes", packed = program + PackWriter_Finish(writer, program.size());
+    FILE* file = fmemopen(&packed[0], packed.size(), "rb");
+    if (file == nullptr) abort();
+    if (_Packed_CountIn(file) != static_cast<int>(writer.count)) abort(); // a packing the program refuses or miscounts
+    fclose(file);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shader includes: the input is the shader's text, then \0 and the text of "x.glsl" beside it, which
+// the shader (and x.glsl itself) may include.
+
+static int _Fuzz_ShaderInclude(const uint8_t* data, size_t size)
+{
+    std::string input(reinterpret_cast<const char*>(data), size);
+    size_t split = std::min(input.find('\0'), input.size());
+    std::string included = split < input.size() ? input.substr(split + 1) : "";
+    FuzzFile beside(reinterpret_cast<const uint8_t*>(included.data()), included.size(), "x.glsl");
+    std::string shader = beside.path.substr(0, beside.path.size() - 6) + "shader.frag";
+    ExpandedShader expanded;
+    ShaderInclude_Expand(ShaderInclude_Prepared(input.substr(0, split)), shader, true, &expanded);
+    for (long line : {0L, 1L, 100001L, 200005L, -1L}) ShaderInclude_Where(expanded, line);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures the GL takes whole: the six faces of a cube (the input as every face), and a grading strip
+
+static int _Fuzz_CubeFaces(const uint8_t* data, size_t size)
+{
+    FuzzFile face(data, size, "face.png");
+    const char* faces[6] = {face.c_str(), face.c_str(), face.c_str(), face.c_str(), face.c_str(), face.c_str()};
+    delete Image_LoadCubeMap(faces);
+    return 0;
+}
+
+static int _Fuzz_GradingStrip(const uint8_t* data, size_t size)
+{
+    FuzzFile strip(data, size, "strip.png");
+    Texture3D* table = Image_LoadLut(strip.c_str());
+    if (table != Image_IdentityLut()) delete table;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// synctool's listening: a music's onsets, beats, loudest hits and tempo
+
+static int _Fuzz_MusicAnalysis(const uint8_t* data, size_t size)
+{
+    FuzzFile file(data, size, "song.wav");
+    MusicSamples samples;
+    if (!Music_DecodeFile(file.c_str(), &samples)) return 0;
+    std::vector<double> onsets = Analysis_Onsets(samples, 0.3);
+    Analysis_Beats(size > 0 ? 1.0 + data[0] * 4.0 : 120.0, onsets, samples); // tempos from 1 to 1021 bpm
+    Analysis_Loudest(onsets, samples, 0.5);
+    Tempo_Find(samples);
+    Music_FreeSamples(&samples);
+    return 0;
+}
+
 const FuzzTarget fuzzTargets[] = {
-    {"track_file", _Fuzz_TrackFile}, {"track_table", _Fuzz_TrackTable}, {"png", _Fuzz_PNG}, {"ogg", _Fuzz_Ogg},
-    {"sound", _Fuzz_Sound},          {"fbx", _Fuzz_FBX},                {"track_path", _Fuzz_TrackPath},
-    {"truetype", _Fuzz_TrueType},
+    {"track_file", _Fuzz_TrackFile},
+    {"track_table", _Fuzz_TrackTable},
+    {"png", _Fuzz_PNG},
+    {"ogg", _Fuzz_Ogg},
+    {"sound", _Fuzz_Sound},
+    {"fbx", _Fuzz_FBX},
+    {"track_path", _Fuzz_TrackPath},
+    {"truetype", _Fuzz_TrueType, true},
+    {"packing", _Fuzz_Packing},
+    {"vrel_pack", _Fuzz_VrelPack},
+    {"shader_include", _Fuzz_ShaderInclude},
+    {"cube_faces", _Fuzz_CubeFaces, true},
+    {"grading_strip", _Fuzz_GradingStrip, true},
+    {"music_analysis", _Fuzz_MusicAnalysis},
 };
 const int fuzzTargetCount = sizeof(fuzzTargets) / sizeof(fuzzTargets[0]);
 
@@ -213,6 +339,8 @@ const FuzzTarget* FuzzTarget_Find(const std::string& name)
         if (name == target.name) return &target;
     return nullptr;
 }
+
+void FuzzTarget_RunInProcess() { runInProcess = true; }
 
 void FuzzTarget_Quiet()
 {

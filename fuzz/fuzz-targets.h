@@ -9,9 +9,11 @@
 struct FuzzTarget {
     const char* name;                                // also the folder of its regression inputs
     int (*run)(const uint8_t* data, size_t size);
+    bool drawsWithGL = false;                        // hands pictures to the GL: its fuzzer starts one (fuzz-gl.h)
 };
 
 extern const FuzzTarget fuzzTargets[];
 extern const int fuzzTargetCount;
 const FuzzTarget* FuzzTarget_Find(const std::string& name); // null for an unknown name
 void FuzzTarget_Quiet();                                    // console prompts read end of input, logs go nowhere
+void FuzzTarget_RunInProcess();                             // scenes imported in this process, where a fuzzer's coverage sees the importer

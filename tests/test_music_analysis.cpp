@@ -291,7 +291,7 @@ TEST(MusicAnalysis, TheTimingComesFromTheTableOrTheOptions)
     }
     for (std::vector<std::string> bad : {std::vector<std::string>{"--table", folder + "/six.tracks", "--bpm", "120"},
                                          {"--bpm", "97", "--rows-per-second", "8"}, {"--rows-per-second", "0"},
-                                         {"--rows-per-beat", "2.5"}, {"--bpm", "-1"}}) {
+                                         {"--rows-per-beat", "2.5"}, {"--bpm", "-1"}, {"--bpm", "0.001"}, {"--bpm", "1001"}}) {
         bad.insert(bad.begin(), {"onsets", click});
         EXPECT_EQ(Synctool(bad).exitStatus, 2) << bad[3];
     }

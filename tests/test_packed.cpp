@@ -94,7 +94,7 @@ TEST_F(Packing, VrelPackRefusesWhatTheProgramCouldNotFindAndMendsALeadingDotSlas
         {"music.ogg@music.ogg logo.png@music.ogg", "two files are packed as \"music.ogg\""},
         {"music.ogg@music.ogg logo.png@./music.ogg", "two files are packed as \"music.ogg\""},
         {".@assets", ". is a folder, not a file"},
-        {"music.ogg@./", "\"music.ogg@./\" names no file to pack it as"},
+        {"music.ogg@./", "\"./\" names no file to pack it as"},
         {"missing.ogg@music.ogg", "cannot read missing.ogg"},
     };
     for (const Case& test : cases) {

@@ -52,7 +52,7 @@ TEST(FuzzRegressions, EverySavedInputRunsThroughItsLoader)
 TEST(FuzzRegressions, EveryLoaderTakesEmptyAndTinyInputs)
 {
     AnswerPromptsWithEndOfInput();
-    ASSERT_EQ(fuzzTargetCount, 8);
+    ASSERT_EQ(fuzzTargetCount, 14);
     for (int i = 0; i < fuzzTargetCount; ++i) {
         SCOPED_TRACE(fuzzTargets[i].name);
         for (const std::string& input : {std::string(), std::string(1, '\0'), std::string("\xff\xff\xff\x7f", 4),

@@ -26,6 +26,10 @@ double Analysis_LengthSeconds(const MusicSamples& samples)
 
 double Analysis_Tempo(const MusicSamples& samples)
 {
+    // SoundTouch's detector ends the program on a rate below 8000 Hz ("Too small samplerate"): such a
+    // music gives no reading, and the onsets alone judge its tempo.
+    const int DETECTOR_LOWEST_RATE = 8000;
+    if (samples.sampleRate < DETECTOR_LOWEST_RATE || samples.channels < 1) return 0.0;
     soundtouch::BPMDetect detector(samples.channels, samples.sampleRate);
     std::vector<float> chunk(TEMPO_CHUNK_FRAMES * static_cast<size_t>(samples.channels));
     for (size_t first = 0; first < samples.frames; first += TEMPO_CHUNK_FRAMES) {
@@ -97,7 +101,10 @@ std::vector<double> Analysis_Beats(double beatsPerMinute, const std::vector<doub
     if (beatsPerMinute <= 0.0 || onsets.empty()) return beats;
     std::vector<float> loudness = Analysis_OnsetLoudness(samples, onsets);
     double period = 60.0 / beatsPerMinute, bestPhase = 0.0, bestFit = -1.0;
-    for (double phase = 0.0; phase < period; phase += 0.001) {
+    // Phases a millisecond apart, but never more than a minute's worth of them: a tempo far below any
+    // music's (a table's tempo 0.001) costs no more than 1 bpm.
+    const double step = std::fmax(0.001, period / 60000.0);
+    for (double phase = 0.0; phase < period; phase += step) {
         double fit = _Beats_Fit(period, phase, onsets, loudness);
         if (fit > bestFit) {
             bestFit = fit;

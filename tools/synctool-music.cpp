@@ -136,7 +136,8 @@ static bool _ParseOnsetOption(const std::string& option, const char* value, Onse
         options->fall = static_cast<int>(number);
         return true;
     }
-    if (option == "--bpm" && Synctool_ParseNumber(value, 1e-3, 10000.0, &options->timing.beatsPerMinute)) {
+    // 1 to 1000 beats a minute: any music, and a beat grid's phase search stays within a minute's steps.
+    if (option == "--bpm" && Synctool_ParseNumber(value, 1.0, 1000.0, &options->timing.beatsPerMinute)) {
         options->tempoGiven = options->timingGiven = true;
         return true;
     }

@@ -8,20 +8,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pack-writer.h"
 #include "vrel/vrel-file.h"
-
-static const char MAGIC[8] = {'V', 'R', 'E', 'L', 'P', 'A', 'C', 'K'};
 
 static int fail(const std::string& message)
 {
@@ -37,18 +34,6 @@ static bool ReadWhole(const std::string& path, std::string* contents)
     bytes << in.rdbuf();
     *contents = bytes.str();
     return !in.bad();
-}
-
-// The name the program looks the file up by: it drops a leading "./" from the names it opens.
-static std::string PackedName(std::string name)
-{
-    while (name.compare(0, 2, "./") == 0) name.erase(0, 2);
-    return name;
-}
-
-static void Number(std::string* out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i, value >>= 8) out->push_back(static_cast<char>(value & 0xFF));
 }
 
 static std::string Megabytes(size_t bytes)
@@ -68,9 +53,7 @@ int main(int argc, char** argv)
     if (!ReadWhole(argv[1], &program)) return fail(std::string("cannot read ") + argv[1]);
     unsigned long long limit = 0;
     std::vector<std::pair<std::string, size_t>> parts = {{"the program", program.size()}};
-    std::string packing, index;
-    std::set<std::string> names;
-    uint32_t count = 0;
+    PackWriter writer;
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
             limit = strtoull(argv[++i], nullptr, 10);
@@ -79,26 +62,14 @@ int main(int argc, char** argv)
         std::string asset = argv[i];
         size_t at = asset.rfind('@');
         if (at == std::string::npos || at == 0 || at + 1 == asset.size()) return fail("\"" + asset + "\" is not FILE@NAME");
-        std::string file = asset.substr(0, at), name = PackedName(asset.substr(at + 1)), contents;
-        if (name.empty()) return fail("\"" + asset + "\" names no file to pack it as");
-        if (!names.insert(name).second) return fail("two files are packed as \"" + name + "\"");
+        std::string file = asset.substr(0, at), contents, error;
         struct stat info;
         if (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return fail(file + " is a folder, not a file");
         if (!ReadWhole(file, &contents)) return fail("cannot read " + file);
-        Number(&index, name.size(), 4);
-        index += name;
-        Number(&index, packing.size(), 8);
-        Number(&index, contents.size(), 8);
-        packing += contents;
-        parts.emplace_back(name, contents.size());
-        ++count;
+        if (!PackWriter_Add(&writer, asset.substr(at + 1), contents, &error)) return fail(error);
+        parts.emplace_back(PackWriter_Name(asset.substr(at + 1)), contents.size());
     }
-    uint64_t indexAt = packing.size();
-    packing += index;
-    Number(&packing, count, 4);
-    Number(&packing, indexAt, 8);
-    Number(&packing, program.size(), 8);
-    packing.append(MAGIC, sizeof(MAGIC));
+    std::string packing = PackWriter_Finish(writer, program.size());
     size_t total = program.size() + packing.size();
     std::sort(parts.begin() + 1, parts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     std::string said;
