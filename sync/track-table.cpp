@@ -200,10 +200,16 @@ static bool _TrackTable_TakenWord(const std::string& identifier)
 
 // The export names each track's variables after it (':' becomes '_'): X, X_keys and X_array. So a
 // name must be a C++ identifier apart from its colons, no taken word, and none of its three
-// variables may be another track's.
-static bool _TrackTable_CheckName(const std::string& name, const std::map<std::string, int>& seen, std::string* fault)
+// variables may be another track's. seen holds the variables so far, each with the words that name
+// its track ("the track at line 16") and whether it is that track's own name (X) or one of its arrays.
+struct ExportName {
+    std::string track;
+    bool own;
+};
+
+static bool _TrackTable_CheckName(const std::string& name, const std::map<std::string, ExportName>& seen, std::string* fault)
 {
-    bool valid = !isdigit(static_cast<unsigned char>(name[0]));
+    bool valid = !name.empty() && !isdigit(static_cast<unsigned char>(name[0]));
     for (char c : name) valid = valid && (isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':');
     if (!valid) {
         *fault = "track name '" + name + "' cannot name generated code: use letters, digits, '_' and ':', not starting with a digit";
@@ -216,35 +222,44 @@ static bool _TrackTable_CheckName(const std::string& name, const std::map<std::s
         return false;
     }
     auto earlier = seen.find(identifier);
-    if (earlier != seen.end() && earlier->second > 0) {
-        *fault = "track name '" + name + "' clashes with the track at line " + std::to_string(earlier->second) +
-                 " (the same name once ':' becomes '_')";
+    if (earlier != seen.end() && earlier->second.own) {
+        *fault = "track name '" + name + "' clashes with " + earlier->second.track + " (the same name once ':' becomes '_')";
         return false;
     }
     for (const char* suffix : {"", "_keys", "_array"}) {
         earlier = seen.find(identifier + suffix);
         if (earlier == seen.end()) continue;
-        *fault = "track name '" + name + "' clashes with the track at line " + std::to_string(std::abs(earlier->second)) +
-                 ": the generated code would name two things '" + identifier + suffix + "'";
+        *fault = "track name '" + name + "' clashes with " + earlier->second.track + ": the generated code would name two things '" +
+                 identifier + suffix + "'";
         return false;
     }
     return true;
 }
 
-// Every variable the export makes for a track: its own name by its line, the others by minus the line.
-static void _TrackTable_MarkNames(const std::string& name, int line, std::map<std::string, int>* seen)
+// Every variable the export makes for a track.
+static void _TrackTable_MarkNames(const std::string& name, const std::string& track, std::map<std::string, ExportName>* seen)
 {
     std::string identifier = sync_track_identifier(name.c_str());
-    (*seen)[identifier] = line;
-    (*seen)[identifier + "_keys"] = -line;
-    (*seen)[identifier + "_array"] = -line;
+    (*seen)[identifier] = {track, true};
+    (*seen)[identifier + "_keys"] = {track, false};
+    (*seen)[identifier + "_array"] = {track, false};
+}
+
+bool TrackTable_CheckExportNames(const std::vector<std::string>& names, std::string* error)
+{
+    std::map<std::string, ExportName> seen;
+    for (const std::string& name : names) {
+        if (!_TrackTable_CheckName(name, seen, error)) return false;
+        _TrackTable_MarkNames(name, "the track '" + name + "'", &seen);
+    }
+    return true;
 }
 
 bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks, std::string* error,
                       SyncTiming* timing)
 {
     std::string line, fault;
-    std::map<std::string, int> seen; // the export's variable names -> the line of their track (_TrackTable_MarkNames)
+    std::map<std::string, ExportName> seen; // the export's variable names so far (_TrackTable_MarkNames)
     int timingLines[3] = {0, 0, 0};  // the line each timing word was given at
     SyncTiming read;
     int lineNumber = 0;
@@ -271,7 +286,7 @@ bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<Tra
         if (start == 0) {
             std::string trackName = line.substr(0, line.find_last_not_of(" \t") + 1);
             if (!_TrackTable_CheckName(trackName, seen, &fault)) return refuse();
-            _TrackTable_MarkNames(trackName, lineNumber, &seen);
+            _TrackTable_MarkNames(trackName, "the track at line " + std::to_string(lineNumber), &seen);
             tracks->push_back(TrackText{trackName, {}, lineNumber - 1, {}});
             continue;
         }

@@ -39,6 +39,7 @@ bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::stri
                      SyncTiming* timing = nullptr); // false with a message; the timing the table gives, when asked
 bool TrackTable_Parse(std::istream& in, const std::string& name, std::vector<TrackText>* tracks, std::string* error,
                       SyncTiming* timing = nullptr); // the same from a stream; messages begin with name
+bool TrackTable_CheckExportNames(const std::vector<std::string>& names, std::string* error); // false with why when a name cannot name generated code (as a table's names are checked)
 void TrackTable_Write(FILE* out, const char* name, const track_key* keys, int count);        // one track as text
 const char* TrackTable_TypeName(key_type type);   // "step", "linear", "smooth", "ramp"
 std::string TrackTable_Digest(const std::string& text); // 16 hex digits that change with any byte of a table's text

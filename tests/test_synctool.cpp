@@ -299,3 +299,27 @@ TEST_F(SynctoolTest, PlotOfAFarKeyIsBounded)
         EXPECT_NE(svg.find("width=\"3000190\""), std::string::npos) << svg.substr(0, 300);
     }
 }
+
+// Track files whose names could not name generated code are refused by export as a table's names are
+// by build (the source would not compile), each with its name; the keys are the scene's.
+TEST_F(SynctoolTest, ExportRefusesTheNamesBuildRefuses)
+{
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"sync_int.track", "track name 'int' is taken"},
+        {"sync_9lives.track", "track name '9lives' cannot name generated code"},
+        {"sync_.track", "track name '' cannot name generated code"},
+        {"sync_a-22b.track", "track name 'a\"b' cannot name generated code"},
+        {"sync_a-0Ab.track", "track name 'a\nb' cannot name generated code"},
+        {"sync_scene_keys.track", "track name 'scene_keys' clashes with the track 'scene'"},
+    };
+    for (const auto& test : cases) {
+        ASSERT_TRUE(RunShell("cp " + directory + "/sync_scene.track '" + directory + "/" + test.file + "'"));
+        ProcessResult result = Run({"export", "x.h", "x.cpp", "sync_scene.track", test.file});
+        EXPECT_EQ(result.exitStatus, 1) << test.file;
+        EXPECT_NE(result.err.find(test.said), std::string::npos) << test.file << ": " << result.err;
+        EXPECT_FALSE(RunShell("test -e " + directory + "/x.cpp")) << test.file << ": nothing is written";
+    }
+}

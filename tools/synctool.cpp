@@ -108,7 +108,16 @@ static int _CommandExport(int argc, char** argv)
     std::vector<LoadedTrack> loaded(argc - 4);
     if (!_LoadTrackFiles(argv + 4, &loaded)) return EXIT_BAD_INPUT;
     std::vector<sync_track> tracks;
-    for (LoadedTrack& track : loaded) tracks.push_back(track.track);
+    std::vector<std::string> names;
+    for (LoadedTrack& track : loaded) {
+        tracks.push_back(track.track);
+        names.push_back(track.track.name);
+    }
+    std::string error;
+    if (!TrackTable_CheckExportNames(names, &error)) { // what build refuses in a table, export refuses too
+        fprintf(stderr, "synctool: %s\n", error.c_str());
+        return EXIT_BAD_INPUT;
+    }
     return _Export(argv[2], argv[3], tracks, SyncTiming()); // track files carry no timing
 }
 
