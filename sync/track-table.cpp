@@ -142,7 +142,9 @@ bool TrackTable_Read(const char* path, std::vector<TrackText>* tracks, std::stri
 
 enum TimingWord { NOT_TIMING = -1, TEMPO = 0, ROWS_PER_BEAT = 1, BEATS_PER_BAR = 2 };
 static const char* const timingWords[] = {"tempo", "rows-per-beat", "beats-per-bar"};
-static const double timingLimits[] = {10000.0, 1000.0, 1000.0};
+// From 1 to 1000 each: any music's tempo, and rows that a capture or a player can count (a tempo of
+// 1e-300 once made a three-second capture endless).
+static const double TIMING_LEAST = 1.0, TIMING_MOST = 1000.0;
 
 // A line at the start of the row whose first word is a timing word and that goes on after it (a
 // line of the word alone would be a track of that name).
@@ -163,9 +165,10 @@ static bool _TrackTable_ParseTiming(const std::string& line, TimingWord word, Sy
     char* end = nullptr;
     double value = strtod(valueText.c_str(), &end);
     bool whole = word == TEMPO || value == floor(value);
-    if ((fields >> extra) || *end != '\0' || !(value > 0.0 && value <= timingLimits[word]) || !whole) {
-        *fault = "'" + name + "' takes one " + (word == TEMPO ? "number of beats a minute" : "whole number") + " above 0 and up to " +
-                 sync_value_text(static_cast<float>(timingLimits[word])) + " ('" + line.substr(name.size() + 1) + "' is not one)";
+    bool decimal = valueText.find_first_not_of("0123456789.eE+-") == std::string::npos; // not strtod's hex, inf or nan
+    if ((fields >> extra) || *end != '\0' || !decimal || !(value >= TIMING_LEAST && value <= TIMING_MOST) || !whole) {
+        *fault = "'" + name + "' takes one " + (word == TEMPO ? "number of beats a minute" : "whole number") + " from 1 to 1000 ('" +
+                 line.substr(name.size() + 1) + "' is not one)";
         return false;
     }
     if (word == TEMPO) timing->beatsPerMinute = value;

@@ -86,6 +86,9 @@ TEST(TrackTableTiming, OpeningLinesGiveTheShowsTiming)
         {"# waltz\ntempo 128\nbeats-per-bar 3\n\nscene\n  0 0 step\n", 128.0, 4, 3},
         {"\xEF\xBB\xBFrows-per-beat 6\r\ntempo 97.5\r\nscene\r\n", 97.5, 6, 4},
         {"tempo\n  0 1 step\n", 120.0, 4, 4}, // a track named tempo
+        {"tempo 1\nrows-per-beat 1000\nscene\n", 1.0, 1000, 4}, // the bounds themselves
+        {"tempo 1000\nbeats-per-bar 1\nscene\n", 1000.0, 4, 1},
+        {"tempo 1.2e2\nscene\n", 120.0, 4, 4},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
@@ -105,10 +108,16 @@ TEST(TrackTableTiming, OpeningLinesGiveTheShowsTiming)
     } refused[] = {
         {"scene\n  0 0 step\ntempo 128\n", "t:3: the timing ('tempo') goes before the first track"},
         {"tempo 128\ntempo 130\n", "t:2: a second 'tempo' line (the first is line 1)"},
-        {"tempo fast\n", "t:1: 'tempo' takes one number of beats a minute above 0 and up to 10000 ('fast' is not one)"},
-        {"tempo 0\n", "t:1: 'tempo' takes one number of beats a minute above 0 and up to 10000 ('0' is not one)"},
+        {"tempo fast\n", "t:1: 'tempo' takes one number of beats a minute from 1 to 1000 ('fast' is not one)"},
+        {"tempo 0\n", "t:1: 'tempo' takes one number of beats a minute from 1 to 1000 ('0' is not one)"},
+        {"tempo 1e-300\n", "t:1: 'tempo' takes one number of beats a minute from 1 to 1000 ('1e-300' is not one)"},
+        {"tempo 4.9e-324\n", "t:1: 'tempo' takes one number"},
+        {"tempo 0.999\n", "t:1: 'tempo' takes one number"},
+        {"tempo 1000.5\n", "t:1: 'tempo' takes one number"},
+        {"tempo 0x10\n", "t:1: 'tempo' takes one number"},
+        {"tempo inf\n", "t:1: 'tempo' takes one number"},
         {"tempo 120 4\n", "t:1: 'tempo' takes one number"},
-        {"rows-per-beat 2.5\n", "t:1: 'rows-per-beat' takes one whole number above 0 and up to 1000 ('2.5' is not one)"},
+        {"rows-per-beat 2.5\n", "t:1: 'rows-per-beat' takes one whole number from 1 to 1000 ('2.5' is not one)"},
         {"beats-per-bar -3\n", "t:1: 'beats-per-bar' takes one whole number"},
         {"beats-per-bar nan\n", "t:1: 'beats-per-bar' takes one whole number"},
         {"sync_timing\n", "t:1: track name 'sync_timing' is taken"},
