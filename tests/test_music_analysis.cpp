@@ -200,6 +200,39 @@ TEST(MusicAnalysis, ValueAndFallShapeTheKeys)
     EXPECT_EQ(HitRows(shaped.out).size() * 2, keys.size());
 }
 
+// Hits two rows apart with the default fall of 2 rows: each falls to 0 the row before the next, never
+// a flat track; hits a row apart leave no row to fall in, and that is said.
+TEST(MusicAnalysis, AFallEndsBeforeTheNextHit)
+{
+    std::string folder = ScratchDir();
+    for (double spacing : {0.25, 0.125}) { // 2 rows and 1 row at 8 rows a second
+        std::string path = folder + "/clicks-" + std::to_string(spacing) + ".wav";
+        ASSERT_TRUE(RunShell("sox -n -r 44100 -c 1 -b 16 '" + folder + "/one.wav' synth 0.02 square 1000 pad 0 " +
+                             std::to_string(spacing - 0.02) + " && sox '" + folder + "/one.wav' '" + path + "' repeat 15 pad 0.5 0"));
+        ProcessResult onsets = Synctool({"onsets", path, "--name", "flash"});
+        ASSERT_EQ(onsets.exitStatus, 0) << onsets.err;
+        std::istringstream in(onsets.out);
+        std::vector<TrackText> table;
+        std::string error;
+        ASSERT_TRUE(TrackTable_Parse(in, "output", &table, &error)) << error;
+        const std::vector<track_key>& keys = table[0].keys;
+        ASSERT_GE(keys.size(), 10u) << onsets.out;
+        int zeros = 0, between = 0;
+        for (size_t i = 0; i + 1 < keys.size(); ++i) {
+            if (keys[i].value != 0.0f && keys[i + 1].value != 0.0f) ++between; // no fall between two hits
+            if (keys[i].value == 0.0f) ++zeros;
+        }
+        if (spacing == 0.25) {
+            EXPECT_EQ(between, 0) << onsets.out;
+            EXPECT_GE(zeros, 10) << onsets.out;
+            EXPECT_NE(onsets.err.find("falls were shortened to end the row before the next hit"), std::string::npos) << onsets.err;
+        } else {
+            EXPECT_GE(between, 10) << onsets.out;
+            EXPECT_NE(onsets.err.find("no row is left to fall in"), std::string::npos) << onsets.err;
+        }
+    }
+}
+
 TEST(MusicAnalysis, SilenceIsAnEmptyTrackAndBadFilesAreRefused)
 {
     std::string folder = ScratchDir();

@@ -176,7 +176,9 @@ static bool _ParseOnsetOptions(int argc, char** argv, OnsetOptions* options)
 }
 
 // Each hit becomes a key at its nearest row with the value, falling linearly to 0 over the fall
-// (a fall of 0 holds the value for one row); a hit that lands before the fall is over starts afresh.
+// (a fall of 0 holds the value for one row). A fall that would reach the next hit is shortened to end
+// the row before it, so a flash falls between every two hits; a hit on the row after another leaves
+// no row to fall in, and holds the value into it. Both are told on standard error.
 static std::vector<track_key> _HitKeys(const std::vector<double>& seconds, const OnsetOptions& options)
 {
     std::vector<int> rows;
@@ -185,11 +187,26 @@ static std::vector<track_key> _HitKeys(const std::vector<double>& seconds, const
         if (row >= 0 && (rows.empty() || row > rows.back())) rows.push_back(row);
     }
     std::vector<track_key> keys;
+    int shortened = 0, adjacent = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         int fallEnd = rows[i] + (options.fall > 0 ? options.fall : 1);
+        if (i + 1 < rows.size() && fallEnd >= rows[i + 1]) {
+            fallEnd = rows[i + 1] - 1;
+            if (fallEnd > rows[i]) ++shortened;
+        }
+        if (fallEnd == rows[i]) {
+            ++adjacent;
+            keys.push_back({rows[i], options.value, KEY_STEP});
+            continue;
+        }
         keys.push_back({rows[i], options.value, options.fall > 0 ? KEY_LINEAR : KEY_STEP});
-        if (i + 1 == rows.size() || fallEnd < rows[i + 1]) keys.push_back({fallEnd, 0.0f, KEY_STEP});
+        keys.push_back({fallEnd, 0.0f, KEY_STEP});
     }
+    if (shortened > 0)
+        fprintf(stderr, "synctool: %d of %zu falls were shortened to end the row before the next hit\n", shortened, rows.size());
+    if (adjacent > 0)
+        fprintf(stderr, "synctool: %d hits come the row before another: no row is left to fall in, the value holds into the next hit\n",
+                adjacent);
     return keys;
 }
 
