@@ -109,14 +109,21 @@ TEST(MusicAnalysis, SongsGiveTheirTempoOrSayTheyCannot)
     struct Song {
         double tempo;
         int beatsPerBar;
+        int padDecibels;
     };
-    const Song songs[] = {{90, 4}, {100, 3}, {108, 4}, {120, 3}, {127.5, 4}, {133, 4}, {140, 3}, {150, 4}, {166, 4}, {180, 3}};
+    // The last seven with louder pads (-23 to -28 dB), where hats on the eighths fit a grid twice as
+    // fast almost as well: the prior chooses the usual tempo.
+    const Song songs[] = {{90, 4, -30},  {100, 3, -30},   {108, 4, -30}, {120, 3, -30}, {127.5, 4, -30}, {133, 4, -30},
+                          {140, 3, -30}, {150, 4, -30},   {166, 4, -30}, {180, 3, -30}, {92, 4, -25},    {97.5, 4, -23},
+                          {104, 4, -28}, {127.5, 4, -26}, {176, 4, -24}, {92, 3, -25},  {135, 3, -27}};
     std::string folder = ScratchDir();
     int found = 0;
     for (const Song& song : songs) {
-        std::string name = "song-" + std::to_string(song.tempo) + "-" + std::to_string(song.beatsPerBar) + ".wav";
+        std::string name = "song-" + std::to_string(song.tempo) + "-" + std::to_string(song.beatsPerBar) + "-" +
+                           std::to_string(-song.padDecibels) + ".wav";
         ASSERT_TRUE(RunShell("cd '" + folder + "' && '" + VREL_SOURCE_DIR + "/tests/support/make-song' '" + name + "' " +
-                             std::to_string(song.tempo) + " " + std::to_string(song.beatsPerBar) + " 2> /dev/null"));
+                             std::to_string(song.tempo) + " " + std::to_string(song.beatsPerBar) + " " +
+                             std::to_string(song.padDecibels) + " 2> /dev/null"));
         double truth = 44100.0 * 60.0 / std::round(44100.0 * 60.0 / song.tempo);
         ProcessResult result = Synctool({"tempo", folder + "/" + name});
         if (result.exitStatus == 0) {
@@ -129,7 +136,27 @@ TEST(MusicAnalysis, SongsGiveTheirTempoOrSayTheyCannot)
         EXPECT_NE(result.out.find("no tempo found for certain: "), std::string::npos) << name << result.out;
         EXPECT_NE(result.out.find("tempo N"), std::string::npos) << "how to write it by hand\n" << result.out;
     }
-    EXPECT_GE(found, 9);
+    EXPECT_GE(found, 16);
+}
+
+// The same song at every rate from 8 to 192 kHz gives its tempo (the onsets' window spans the same
+// time at each); below 8 kHz the analysis says it cannot listen, with status 1.
+TEST(MusicAnalysis, TheTempoHoldsAtEveryRate)
+{
+    std::string folder = ScratchDir();
+    ASSERT_TRUE(RunShell("cd '" + folder + "' && '" + VREL_SOURCE_DIR + "/tests/support/make-song' song.wav 120 4 2> /dev/null"));
+    for (int rate : {8000, 11025, 22050, 96000, 192000}) {
+        std::string resampled = folder + "/song-" + std::to_string(rate) + ".wav";
+        ASSERT_TRUE(RunShell("sox '" + folder + "/song.wav' -r " + std::to_string(rate) + " '" + resampled + "'"));
+        EXPECT_NEAR(TempoOf(Synctool({"tempo", resampled})), 120.0, 0.05) << rate << " Hz";
+    }
+    ASSERT_TRUE(RunShell("sox '" + folder + "/song.wav' -r 4000 '" + folder + "/slow.wav'"));
+    for (std::vector<std::string> command : {std::vector<std::string>{"tempo"}, {"onsets", "--beats"}}) {
+        command.insert(command.begin() + 1, folder + "/slow.wav");
+        ProcessResult refused = Synctool(command);
+        EXPECT_EQ(refused.exitStatus, 1) << command[0];
+        EXPECT_NE(refused.err.find("its 4000 Hz are below the 8000 Hz the analysis listens at"), std::string::npos) << refused.err;
+    }
 }
 
 // A sine pad at -30 dB under a click track keeps its tempo; a tone with no beat is a doubt with its

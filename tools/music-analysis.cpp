@@ -8,8 +8,8 @@
 
 #include "vrel/vrel-waveform.h"
 
-static const int ONSET_WINDOW = 1024;    // samples per analysis window
-static const int ONSET_HOP = 256;        // samples between windows: 5.8 ms at 44.1 kHz
+static const int ONSET_WINDOW_AT_44100 = 1024; // samples per analysis window at 44.1 kHz: 23 ms
+static const int ONSET_HOPS_A_WINDOW = 4;       // windows overlap: a hop of 5.8 ms at 44.1 kHz
 static const double MINIMUM_ONSET_GAP = 0.05; // seconds: one hit is reported once
 static const double BEAT_TOLERANCE = 0.03;    // seconds an onset may sit from a beat and count for it
 static const size_t TEMPO_CHUNK_FRAMES = 4096;
@@ -26,10 +26,8 @@ double Analysis_LengthSeconds(const MusicSamples& samples)
 
 double Analysis_Tempo(const MusicSamples& samples)
 {
-    // SoundTouch's detector ends the program on a rate below 8000 Hz ("Too small samplerate"): such a
-    // music gives no reading, and the onsets alone judge its tempo.
-    const int DETECTOR_LOWEST_RATE = 8000;
-    if (samples.sampleRate < DETECTOR_LOWEST_RATE || samples.channels < 1) return 0.0;
+    // SoundTouch's detector ends the program on a rate below 8000 Hz ("Too small samplerate").
+    if (samples.sampleRate < ANALYSIS_LOWEST_RATE || samples.channels < 1) return 0.0;
     soundtouch::BPMDetect detector(samples.channels, samples.sampleRate);
     std::vector<float> chunk(TEMPO_CHUNK_FRAMES * static_cast<size_t>(samples.channels));
     for (size_t first = 0; first < samples.frames; first += TEMPO_CHUNK_FRAMES) {
@@ -41,17 +39,30 @@ double Analysis_Tempo(const MusicSamples& samples)
     return detector.getBpm();
 }
 
+// The window that spans the same time at every rate (a power of two, for the FFT): fixed in samples,
+// a window is four times longer at 11 kHz than at 44 kHz, and the tempo drifts with the rate.
+static size_t _OnsetWindow(int sampleRate)
+{
+    double wanted = ONSET_WINDOW_AT_44100 * static_cast<double>(sampleRate) / 44100.0;
+    size_t window = 64;
+    while (window < wanted && std::fabs(2.0 * window - wanted) < std::fabs(window - wanted)) window *= 2;
+    return window;
+}
+
 std::vector<double> Analysis_Onsets(const MusicSamples& samples, double threshold)
 {
     std::vector<double> onsets;
-    aubio_onset_t* detector = new_aubio_onset("default", ONSET_WINDOW, ONSET_HOP, static_cast<uint_t>(samples.sampleRate));
+    if (samples.sampleRate <= 0 || samples.channels < 1) return onsets;
+    const size_t window = _OnsetWindow(samples.sampleRate), hopFrames = window / ONSET_HOPS_A_WINDOW;
+    aubio_onset_t* detector = new_aubio_onset("default", static_cast<uint_t>(window), static_cast<uint_t>(hopFrames),
+                                              static_cast<uint_t>(samples.sampleRate));
     if (detector == nullptr) return onsets;
     aubio_onset_set_threshold(detector, static_cast<smpl_t>(threshold));
     aubio_onset_set_minioi_s(detector, static_cast<smpl_t>(MINIMUM_ONSET_GAP));
-    fvec_t* hop = new_fvec(ONSET_HOP);
+    fvec_t* hop = new_fvec(static_cast<uint_t>(hopFrames));
     fvec_t* found = new_fvec(1);
-    for (size_t first = 0; first < samples.frames; first += ONSET_HOP) {
-        for (size_t i = 0; i < ONSET_HOP; ++i) { // the channels mixed to one; the last hop padded with silence
+    for (size_t first = 0; first < samples.frames; first += hopFrames) {
+        for (size_t i = 0; i < hopFrames; ++i) { // the channels mixed to one; the last hop padded with silence
             float mixed = 0.0f;
             for (int channel = 0; first + i < samples.frames && channel < samples.channels; ++channel)
                 mixed += _Sample(samples, first + i, channel);

@@ -9,6 +9,10 @@
 
 #include "vrel/vrel-music.h"
 
+// The least sample rate listened at: SoundTouch's detector takes none lower (below it the tempo
+// reading is 0). The onsets' window and hop follow the rate: about 23 ms and 6 ms at any rate.
+static const int ANALYSIS_LOWEST_RATE = 8000;
+
 double Analysis_Tempo(const MusicSamples& samples);   // SoundTouch's reading in beats per minute; 0 when it hears no steady beat
                                                       // (tempo-search checks it against the hits)
 std::vector<double> Analysis_Onsets(const MusicSamples& samples,

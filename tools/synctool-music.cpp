@@ -24,10 +24,17 @@
 
 static const double DEFAULT_ONSET_THRESHOLD = 0.3; // aubio's own default
 
+// The music, at a rate the analysis can listen at (ANALYSIS_LOWEST_RATE, music-analysis.h).
 static bool _DecodeMusic(const char* path, MusicSamples* samples)
 {
-    if (Music_DecodeFile(path, samples)) return true;
-    fprintf(stderr, "synctool: %s: cannot decode it as Ogg Vorbis or WAV music (the reason is above)\n", path);
+    if (!Music_DecodeFile(path, samples)) {
+        fprintf(stderr, "synctool: %s: cannot decode it as Ogg Vorbis or WAV music (the reason is above)\n", path);
+        return false;
+    }
+    if (samples->sampleRate >= ANALYSIS_LOWEST_RATE) return true;
+    fprintf(stderr, "synctool: %s: its %d Hz are below the %d Hz the analysis listens at; resample it first (sox %s -r 44100 "
+                    "music.wav)\n", path, samples->sampleRate, ANALYSIS_LOWEST_RATE, path);
+    Music_FreeSamples(samples);
     return false;
 }
 

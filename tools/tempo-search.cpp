@@ -13,6 +13,8 @@ static const double TOLERANCE = 0.03;                   // seconds a hit may sit
 static const double SAME_TEMPO = 0.01;                  // candidates this near (relative) are one
 static const double LEAST_FIT = 0.2;                    // below this no grid is a beat
 static const double CLEAR_LEAD = 0.9;                   // the runner-up within this share of the best: no clear winner
+static const double ALMOST_AS_WELL = 0.75;              // a grid twice or half as fast that fits this share of the best is its rival
+static const double USUAL_TEMPO = 120.0;                // beats a minute music is most often written at
 static const double PULSE_MATCH = 0.04;                 // the detector agrees within 4 % of a ratio of the tempo
 static const double WHOLE_TEMPO_REACH = 0.03;           // a measured tempo this near a whole one is that one
 static const int PHASE_BINS = 64;
@@ -184,6 +186,54 @@ static std::vector<TempoCandidate> _Candidates(const Hits& hits, double detected
     return candidates;
 }
 
+// How usual a tempo is: a log-normal prior around 120 beats a minute, one octave wide, as beat trackers
+// use to choose between a pulse and its double.
+static double _Usualness(double beatsPerMinute)
+{
+    double octaves = std::log2(beatsPerMinute / USUAL_TEMPO);
+    return std::exp(-0.5 * octaves * octaves);
+}
+
+static bool _OctaveApart(double a, double b)
+{
+    for (double ratio : {2.0, 0.5, 4.0, 0.25})
+        if (std::fabs(a * ratio - b) <= SAME_TEMPO * b) return true;
+    return false;
+}
+
+// The same hits fit a pulse and its double almost equally (hats on the eighths make the double fit
+// too): among the best grid and its octaves that fit almost as well, the most usual tempo is the
+// music's, and it goes first. A rival that is no octave of the best stays a rival.
+static void _PreferTheUsualOctave(std::vector<TempoCandidate>* candidates)
+{
+    const TempoCandidate best = candidates->front();
+    size_t chosen = 0;
+    for (size_t i = 1; i < candidates->size(); ++i) {
+        const TempoCandidate& rival = (*candidates)[i];
+        bool octave = rival.fit >= ALMOST_AS_WELL * best.fit && _OctaveApart(rival.beatsPerMinute, best.beatsPerMinute);
+        if (octave && _Usualness(rival.beatsPerMinute) > _Usualness((*candidates)[chosen].beatsPerMinute)) chosen = i;
+    }
+    std::rotate(candidates->begin(), candidates->begin() + static_cast<long>(chosen), candidates->begin() + static_cast<long>(chosen) + 1);
+}
+
+// Why the first candidate is not for certain, or "": another tempo fits almost as well and is no
+// octave of it, or is an octave that the prior cannot tell from it (84 and 168 lie either side of the
+// prior's midpoint, 85 beats a minute).
+static const char* _RivalDoubt(const std::vector<TempoCandidate>& candidates)
+{
+    const double CLEAR_PREFERENCE = 1.1;
+    double bestFit = 0.0;
+    for (const TempoCandidate& candidate : candidates) bestFit = std::max(bestFit, candidate.fit);
+    const double chosen = candidates[0].beatsPerMinute;
+    for (size_t i = 1; i < candidates.size(); ++i) {
+        if (candidates[i].fit < CLEAR_LEAD * bestFit) continue;
+        if (!_OctaveApart(candidates[i].beatsPerMinute, chosen)) return "two tempos fit almost as well";
+        if (_Usualness(chosen) < CLEAR_PREFERENCE * _Usualness(candidates[i].beatsPerMinute))
+            return "a tempo and its double fit almost as well";
+    }
+    return "";
+}
+
 TempoVerdict Tempo_Find(const MusicSamples& samples)
 {
     TempoVerdict verdict;
@@ -198,13 +248,14 @@ TempoVerdict Tempo_Find(const MusicSamples& samples)
         verdict.doubt = "no tempo between 55 and 215 beats a minute fits the hits";
         return verdict;
     }
+    _PreferTheUsualOctave(&verdict.candidates);
     const TempoCandidate& best = verdict.candidates[0];
     verdict.beatsPerMinute = best.beatsPerMinute;
     char doubt[160] = "";
     if (best.fit < LEAST_FIT)
         snprintf(doubt, sizeof(doubt), "no beat grid fits the hits well (the best fits %.2f)", best.fit);
-    else if (verdict.candidates.size() > 1 && verdict.candidates[1].fit >= CLEAR_LEAD * best.fit)
-        snprintf(doubt, sizeof(doubt), "two tempos fit almost as well");
+    else if (_RivalDoubt(verdict.candidates)[0] != '\0')
+        snprintf(doubt, sizeof(doubt), "%s", _RivalDoubt(verdict.candidates));
     else if (verdict.detected > 0.0 && !_SamePulse(best.beatsPerMinute, verdict.detected))
         snprintf(doubt, sizeof(doubt), "the beat detector hears %.2f beats a minute, which the hits do not follow", verdict.detected);
     verdict.doubt = doubt;
