@@ -246,6 +246,41 @@ TEST(AuthorLiveAssets, SavedPicturesAndMusicReloadInPlace)
     EXPECT_GT(CountColour(d, WAVE, 0, 0, 640, 100), CountColour(a, WAVE, 0, 0, 640, 100) + 1000) << "the new waveform";
 }
 
+// A music saved in pieces (a writer that closes the file eight times, 0.1 s apart) is loaded once,
+// whole, once it stands still; a shorter one saved while paused past its end stands at its end, and
+// seeking and playing go on from there. A real (wave) device plays throughout.
+TEST(AuthorLiveAssets, AMusicSavedInPiecesOrShorterNeverWedgesTheShow)
+{
+    std::string folder = ScratchDir() + "/music-pieces";
+    ASSERT_TRUE(RunShell("mkdir -p '" + folder + "/assets' && cp '" + std::string(VREL_SOURCE_DIR) + "/assets/'* '" + folder +
+                         "/assets/' && cd '" + folder + "' && sox -n -r 44100 -c 2 -b 16 tone.wav synth 20 sine 880 vol 0.5 && "
+                         "oggenc -Q -o tone.ogg tone.wav && split -n 8 -d tone.ogg piece."));
+    std::string conf = folder + "/alsoft.conf", heard = folder + "/heard.wav";
+    // Paused at row 300; the 20 s music ends at row 160. Then two bars back, play, and a beat on.
+    std::string steps = ": > assets/tessarun_thx.ogg; for piece in piece.0*; do cat $piece >> assets/tessarun_thx.ogg; sleep 0.1; done; "
+                        "sleep 2.5; xdotool key --window $window Down; sleep 0.3; xdotool key --window $window Down; sleep 0.3; "
+                        "xdotool key --window $window space; sleep 1.5; "
+                        "xdotool key --window $window Right; sleep 0.5; ";
+    std::string script = "cd '" + folder + "' && { '" + SHOW + "' --author '" + TABLE + "' --row 300 --paused & author=$!; " +
+                         ShellFindWindow() + "sleep 1; " + steps + ShellEndAuthor("author") + "}";
+    ProcessResult result = RunProcess({"/bin/bash", "-c", script}, "", true, WaveDriverEnvironment(conf, heard));
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    std::smatch stood, stepped;
+    size_t reloads = 0;
+    for (size_t at = result.out.find("reloaded "); at != std::string::npos; at = result.out.find("reloaded ", at + 1)) ++reloads;
+    EXPECT_EQ(reloads, 1u) << "one reload, of the whole music:\n" << result.out;
+    ASSERT_TRUE(std::regex_search(result.out, stood, std::regex("the new music ends at row 160.00, before row 300.00 where the show was")))
+        << result.out;
+    EXPECT_NE(result.out.find("bar back: row 128.00"), std::string::npos) << "two bars (16 rows each) back from its end\n" << result.out;
+    ASSERT_TRUE(std::regex_search(result.out, stepped, std::regex("beat on: row ([0-9.]+)"))) << result.out;
+    EXPECT_GT(std::stod(stepped[1]), 128.0 + 4 + 4) << "played on from there, and a beat on:\n" << result.out;
+    int channels = 0, rate = 0;
+    std::vector<short> samples = ReadHeard(heard, &channels, &rate);
+    ASSERT_GT(samples.size(), static_cast<size_t>(channels * rate));
+    std::vector<short> last(samples.end() - channels * rate / 2, samples.end());
+    EXPECT_GT(ToneShare(last, channels, 880, rate), 0.5) << "the new music is heard at the end of the run";
+}
+
 // A soundtrack saved while the show runs, with a real (wave) device: the new one goes on from the
 // row the show was at, playing or paused as it was, and is heard to the end of the run.
 TEST(AuthorLiveAssets, ASavedMusicGoesOnFromItsRowAndIsHeard)

@@ -82,7 +82,12 @@ void Music_FreeSamples(MusicSamples* samples)
 void Music_Adopt(Music* music, Music* fresh)
 {
     SoundStatus status = Music_GetStatus(music);
-    float seconds = Music_GetElapsedSeconds(music);
+    // A shorter music goes on at its own last frame, not past its end (where it would stop, neither
+    // playing nor paused, and take no seek).
+    int rate = Music_GetSampleRate(fresh);
+    s64 frame = llround(static_cast<double>(Music_GetElapsedSeconds(music)) * rate);
+    s64 lastFrame = llround(Music_GetLengthSeconds(fresh) * rate) - 1;
+    if (lastFrame >= 0 && frame > lastFrame) frame = lastFrame;
     bool looping = music->looping;
     Music_Stop(music);
     Music_DeleteData(music);
@@ -90,7 +95,7 @@ void Music_Adopt(Music* music, Music* fresh)
     delete fresh;
     Music_SetLooping(music, looping);
     if (status == Playing || status == Paused) Music_Play(music, false);
-    Music_SetElapsedSeconds(music, seconds);
+    Music_SetPositionFrames(music, frame);
     if (status == Paused) Music_SetPaused(music, true);
 }
 

@@ -64,6 +64,7 @@ struct AuthorMode {
     bool dragging = false;     // the pointer has left the press's spot since: the key moves with it
     bool askedToEnd = false;   // Escape asked once: Escape again or q ends
     FileWatch assets;          // the music and the pictures the show loaded
+    FileSettle musicSave;               // a saved music, waited for until it stands still
     MusicReload* musicReload = nullptr; // a saved music decoding beside the show
     bool musicSavedAgain = false;       // and saved again meanwhile: decoded again once it is in
 };
@@ -619,11 +620,18 @@ static void _Author_SwitchMusic(Music* music)
     if (fresh == nullptr) {
         _Say(std::string(music->path) + ": the new music does not load; the previous one plays on", true);
     } else {
-        double row = SyncPlayer_GetRow();
+        // A shorter music past whose end the show was stands at its end (as --row past the end does),
+        // where seeking and playing go on from.
+        double row = SyncPlayer_GetRow(), rowsPerSecond = _SyncPlayer_GetSingleton()->rowsPerSecond;
+        double endRow = floor(Music_GetLengthSeconds(fresh) * rowsPerSecond);
         Music_Adopt(music, fresh);
-        SyncPlayer_SetFractionalRow(row);
+        SyncPlayer_SetFractionalRow(std::min(row, endRow));
         author.timeline.envelope.swap(peaks);
-        printf("reloaded %s: the music goes on at row %.2f\n", music->path, row);
+        if (row > endRow)
+            printf("reloaded %s: the new music ends at row %.2f, before row %.2f where the show was: it stands at its end\n",
+                   music->path, endRow, row);
+        else
+            printf("reloaded %s: the music goes on at row %.2f\n", music->path, row);
     }
     if (author.musicSavedAgain) _Author_StartMusicReload(music);
     author.musicSavedAgain = false;
@@ -633,7 +641,7 @@ static void _Author_ReloadAssets()
 {
     Music* music = _SyncPlayer_GetSingleton()->music;
     for (const std::string& path : FileWatch_Saved(&author.assets)) {
-        if (music != nullptr && path == music->path) _Author_StartMusicReload(music);
+        if (music != nullptr && path == music->path) FileSettle_Saved(&author.musicSave, path);
         for (const LoadedImage& loaded : Image_LoadedFiles()) {
             if (loaded.path != path) continue;
             if (Image_Reload(loaded)) printf("reloaded %s\n", path.c_str());
@@ -641,6 +649,7 @@ static void _Author_ReloadAssets()
         }
         _Author_ReloadShaders(path);
     }
+    if (music != nullptr && FileSettle_Ready(&author.musicSave, music->path)) _Author_StartMusicReload(music);
     if (music != nullptr) _Author_SwitchMusic(music);
     fflush(stdout);
 }

@@ -2,8 +2,10 @@
 #include "file-watch.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <set>
 
@@ -48,4 +50,43 @@ std::vector<std::string> FileWatch_Saved(FileWatch* watch)
     }
     for (const std::string& path : saved) _FileWatch_Follow(watch, path);
     return std::vector<std::string>(saved.begin(), saved.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Waiting for a saved file to stand still
+
+static double _FileSettle_Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Whether the file looks as it did at the last look; either way, the settle now holds its looks.
+static bool _FileSettle_Unchanged(FileSettle* settle, const std::string& path)
+{
+    struct stat info;
+    long long size = -1, modified = -1;
+    if (stat(path.c_str(), &info) == 0) {
+        size = static_cast<long long>(info.st_size);
+        modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    }
+    bool unchanged = size == settle->size && modified == settle->modifiedNanoseconds;
+    settle->size = size, settle->modifiedNanoseconds = modified;
+    return unchanged;
+}
+
+void FileSettle_Saved(FileSettle* settle, const std::string& path)
+{
+    settle->waiting = true;
+    _FileSettle_Unchanged(settle, path);
+    settle->since = _FileSettle_Now();
+}
+
+bool FileSettle_Ready(FileSettle* settle, const std::string& path)
+{
+    if (!settle->waiting) return false;
+    double now = _FileSettle_Now();
+    if (!_FileSettle_Unchanged(settle, path)) settle->since = now;
+    if (now - settle->since < FILE_SETTLE_SECONDS || settle->size < 0) return false;
+    settle->waiting = false;
+    return true;
 }
