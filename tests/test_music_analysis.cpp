@@ -260,6 +260,54 @@ TEST(MusicAnalysis, AFallEndsBeforeTheNextHit)
     }
 }
 
+// A full mix at 150 bpm with every hit's row known (tests/support/make-kit-song): --kit gives a track
+// for each part of the kit, each finding at least 95 % of its part's hits on their rows (a fade ends
+// the song) with under 5 % of its keys anywhere else; --band gives one of them alone, the same.
+TEST(MusicAnalysis, TheKitsPartsComeApartFromAFullMix)
+{
+    std::string folder = ScratchDir() + "/kit";
+    ASSERT_TRUE(RunShell("mkdir -p '" + folder + "' && cd '" + folder + "' && '" + VREL_SOURCE_DIR +
+                         "/tests/support/make-kit-song' song.wav 2> /dev/null"));
+    ProcessResult kit = Synctool({"onsets", folder + "/song.wav", "--kit", "--rows-per-second", "10"});
+    ASSERT_EQ(kit.exitStatus, 0) << kit.err;
+    std::istringstream in(kit.out);
+    std::vector<TrackText> tracks;
+    std::string error;
+    ASSERT_TRUE(TrackTable_Parse(in, "kit", &tracks, &error)) << error << kit.out;
+    ASSERT_EQ(tracks.size(), 3u) << kit.out;
+    const char* const parts[] = {"kick", "snare", "hat"};
+    for (int part = 0; part < 3; ++part) {
+        SCOPED_TRACE(parts[part]);
+        EXPECT_EQ(tracks[part].name, parts[part]);
+        std::set<int> truth;
+        std::istringstream rows(ReadFile(folder + "/" + parts[part] + ".rows"));
+        for (int row; rows >> row;) truth.insert(row);
+        ASSERT_GT(truth.size(), 50u);
+        size_t found = 0, elsewhere = 0, keys = 0;
+        for (const track_key& key : tracks[part].keys) {
+            if (key.value == 0.0f) continue;
+            ++keys;
+            (truth.count(key.row) ? found : elsewhere) += 1;
+        }
+        EXPECT_GE(found, truth.size() * 95 / 100) << found << " of " << truth.size() << "\n" << kit.out;
+        EXPECT_LT(elsewhere * 20, keys) << elsewhere << " of " << keys << " keys on no " << parts[part] << "'s row";
+        ProcessResult alone = Synctool({"onsets", folder + "/song.wav", "--band", parts[part], "--rows-per-second", "10", "--name", parts[part]});
+        ASSERT_EQ(alone.exitStatus, 0) << alone.err;
+        std::istringstream one(alone.out);
+        std::vector<TrackText> single;
+        ASSERT_TRUE(TrackTable_Parse(one, "band", &single, &error)) << error;
+        EXPECT_EQ(single[0].keys.size(), tracks[part].keys.size()) << "--band " << parts[part] << " is --kit's track";
+    }
+    ProcessResult named = Synctool({"onsets", folder + "/song.wav", "--kit", "--name", "drums", "--rows-per-second", "10"});
+    EXPECT_NE(named.out.find("drums:kick\n"), std::string::npos);
+    EXPECT_NE(named.out.find("drums:hat\n"), std::string::npos);
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--band", "bass"}, {"--band", "300-200"}, {"--band", "0-100"},
+                                         {"--kit", "--band", "kick"}, {"--kit", "--beats"}}) {
+        bad.insert(bad.begin(), {"onsets", folder + "/song.wav"});
+        EXPECT_EQ(Synctool(bad).exitStatus, 2) << bad[2] << " " << bad[3];
+    }
+}
+
 TEST(MusicAnalysis, SilenceIsAnEmptyTrackAndBadFilesAreRefused)
 {
     std::string folder = ScratchDir();

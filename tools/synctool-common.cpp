@@ -10,14 +10,18 @@ const char* const SYNCTOOL_USAGE =
     "usage: synctool export HEADER SOURCE TRACKFILE... | build TABLE HEADER SOURCE | dump TRACKFILE... | "
     "value TRACKFILE ROW | plot TABLE OUT.svg [--from ROW] [--to ROW] [--music MUSIC] | registry TABLE SOURCE | "
     "tempo MUSIC [--table TABLE] | onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats] "
-    "[--table TABLE | --bpm B --rows-per-beat N | --rows-per-second R]\n"
+    "[--band kick|snare|hat|LOW-HIGH | --kit] [--table TABLE | --bpm B --rows-per-beat N | --rows-per-second R]\n"
     "  tempo:  --table writes the tempo found into the table's tempo line (the rest of it stays as it is); in doubt it\n"
     "          lists the tempos it weighed and how well each fits, writes nothing, and ends with status 1\n"
     "  onsets: --threshold T is the detector's sensitivity (aubio's, 0.3 by default: lower finds softer hits);\n"
     "          --level L keeps the hits whose peak is at least L (0 to 1) of the loudest hit's: 0 keeps them all,\n"
     "          0.5 only the strong ones (kicks over hats); --beats lays a key on every beat, up to the last sound;\n"
     "          rows follow the table's timing (--table), or --bpm and --rows-per-beat (120 and 4 when not given),\n"
-    "          or --rows-per-second; --beats keeps the tempo of --table or --bpm, else the one it finds\n"
+    "          or --rows-per-second; --beats keeps the tempo of --table or --bpm, else the one it finds;\n"
+    "          --band keeps one part of the kit from a full mix, heard in its band (kick 30-120 Hz, snare 1-4 kHz,\n"
+    "          hat 7-16 kHz, or LOW-HIGH in Hz), each hit judged against that band's own loudness nearby (--level,\n"
+    "          0.25 by default); --kit writes a track for each of kick, snare and hat (under --name: NAME:kick ...);\n"
+    "          each hit's key falls to 0 over --fall rows (2), ending the row before the next hit\n"
     "  plot:   beats, bars and seconds follow the table's timing\n";
 
 int Synctool_Usage()

@@ -2,6 +2,7 @@
 //
 //   synctool-music tempo MUSIC [--table TABLE]  the music's tempo (written into the table's tempo line)
 //   synctool-music onsets MUSIC [--name TRACK] [--value V] [--fall ROWS] [--threshold T] [--level L] [--beats]
+//                  [--band kick|snare|hat|LOW-HIGH | --kit]
 //                  [--table TABLE | --bpm B --rows-per-beat N | --rows-per-second R]
 //                                               a track block with a key on every hit (or beat) of the music
 //   synctool-music plot TABLE OUT.svg ... --music MUSIC   synctool's plot with the music's waveform above the lanes
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "band-hits.h"
 #include "music-analysis.h"
 #include "synctool-common.h"
 #include "tempo-search.h"
@@ -114,8 +116,10 @@ struct OnsetOptions {
     float value = 1.0f;
     int fall = 2;
     double threshold = DEFAULT_ONSET_THRESHOLD;
-    double level = 0.0; // keep the hits at least this share of the loudest hit's peak
+    double level = -1.0; // keep the hits at least this share of the loudest hit's peak (-1: not given)
     bool beats = false;
+    std::string band;    // --band: the hits of one part of the kit (band-hits.h), "" for every onset
+    bool kit = false;    // --kit: a track for each of the kick, the snare and the hats
     SyncTiming timing;          // from --table, or --bpm and --rows-per-beat
     double rowsPerSecond = 0.0; // from --rows-per-second; else the timing's
     const char* table = nullptr;
@@ -153,6 +157,11 @@ static bool _ParseOnsetOption(const std::string& option, const char* value, Onse
         options->timingGiven = true;
         return true;
     }
+    BandRange band;
+    if (option == "--band" && Band_Parse(value, &band)) {
+        options->band = value;
+        return true;
+    }
     if (option == "--threshold") return Synctool_ParseNumber(value, 0.0, 100.0, &options->threshold);
     if (option == "--level") return Synctool_ParseNumber(value, 0.0, 1.0, &options->level);
     if (option == "--rows-per-second")
@@ -163,8 +172,8 @@ static bool _ParseOnsetOption(const std::string& option, const char* value, Onse
 static bool _ParseOnsetOptions(int argc, char** argv, OnsetOptions* options)
 {
     for (int i = 3; i < argc; ++i) {
-        if (strcmp(argv[i], "--beats") == 0) {
-            options->beats = true;
+        if (strcmp(argv[i], "--beats") == 0 || strcmp(argv[i], "--kit") == 0) {
+            (argv[i][2] == 'b' ? options->beats : options->kit) = true;
             continue;
         }
         if (i + 1 >= argc || !_ParseOnsetOption(argv[i], argv[i + 1], options)) {
@@ -173,6 +182,14 @@ static bool _ParseOnsetOptions(int argc, char** argv, OnsetOptions* options)
             return false;
         }
         ++i;
+    }
+    if ((options->kit || !options->band.empty()) && options->beats) {
+        fprintf(stderr, "synctool: onsets: --beats lays a grid over every hit; a part of the kit (--band, --kit) keeps its own\n");
+        return false;
+    }
+    if (options->kit && !options->band.empty()) {
+        fprintf(stderr, "synctool: onsets: --kit gives every part's track; give it or --band, not both\n");
+        return false;
     }
     int sources = (options->table != nullptr) + options->timingGiven + (options->rowsPerSecond > 0.0);
     if (sources > 1) {
@@ -234,7 +251,21 @@ static int _CommandOnsets(int argc, char** argv)
     if (options.rowsPerSecond <= 0.0) options.rowsPerSecond = options.timing.RowsPerSecond();
     MusicSamples samples;
     if (!_DecodeMusic(argv[2], &samples)) return EXIT_BAD_INPUT;
-    std::vector<double> hits = Analysis_Loudest(Analysis_Onsets(samples, options.threshold), samples, options.level);
+    if (options.kit || !options.band.empty()) {
+        double level = options.level >= 0.0 ? options.level : BAND_DEFAULT_LEVEL;
+        std::vector<std::string> parts = options.kit ? std::vector<std::string>{"kick", "snare", "hat"} : std::vector<std::string>{options.band};
+        for (const std::string& part : parts) {
+            BandRange band;
+            Band_Parse(part, &band);
+            // --kit names its tracks after the parts, under --name when one is given: kick, or drums:kick.
+            std::string name = !options.kit ? options.name : options.name == "onsets" ? part : options.name + ":" + part;
+            std::vector<track_key> keys = _HitKeys(Band_Hits(samples, band, level), options);
+            TrackTable_Write(stdout, name.c_str(), keys.data(), static_cast<int>(keys.size()));
+        }
+        Music_FreeSamples(&samples);
+        return EXIT_OK;
+    }
+    std::vector<double> hits = Analysis_Loudest(Analysis_Onsets(samples, options.threshold), samples, std::max(0.0, options.level));
     if (options.beats) {
         double beatsPerMinute = options.tempoGiven ? options.timing.beatsPerMinute : Tempo_Find(samples).beatsPerMinute;
         hits = Analysis_Beats(beatsPerMinute, hits, samples);
