@@ -19,6 +19,7 @@
 #include "sync/device.h"
 #include "tempo-search.h"
 #include "sync/track-table.h"
+#include "vrel/vrel-draw.h"
 #include "vrel/vrel-fbx.h"
 #include "vrel/vrel-image.h"
 #include "vrel/vrel-log.h"
@@ -287,7 +288,9 @@ static int _Fuzz_CubeFaces(const uint8_t* data, size_t size)
 {
     FuzzFile face(data, size, "face.png");
     const char* faces[6] = {face.c_str(), face.c_str(), face.c_str(), face.c_str(), face.c_str(), face.c_str()};
-    delete Image_LoadCubeMap(faces);
+    CubeMap* cube = Image_LoadCubeMap(faces); // a show keeps its cubes; a fuzzer makes millions
+    Draw_DeleteTexture(cube->textureName);
+    delete cube;
     return 0;
 }
 
@@ -295,7 +298,9 @@ static int _Fuzz_GradingStrip(const uint8_t* data, size_t size)
 {
     FuzzFile strip(data, size, "strip.png");
     Texture3D* table = Image_LoadLut(strip.c_str());
-    if (table != Image_IdentityLut()) delete table;
+    if (table == Image_IdentityLut()) return 0;
+    Draw_DeleteTexture(table->textureName);
+    delete table;
     return 0;
 }
 

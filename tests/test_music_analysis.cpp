@@ -140,7 +140,7 @@ TEST(MusicAnalysis, SongsGiveTheirTempoOrSayTheyCannot)
 }
 
 // The same song at every rate from 8 to 192 kHz gives its tempo (the onsets' window spans the same
-// time at each); below 8 kHz the analysis says it cannot listen, with status 1.
+// time at each); outside the rates the analysis says it cannot listen, with status 1.
 TEST(MusicAnalysis, TheTempoHoldsAtEveryRate)
 {
     std::string folder = ScratchDir();
@@ -150,13 +150,21 @@ TEST(MusicAnalysis, TheTempoHoldsAtEveryRate)
         ASSERT_TRUE(RunShell("sox '" + folder + "/song.wav' -r " + std::to_string(rate) + " '" + resampled + "'"));
         EXPECT_NEAR(TempoOf(Synctool({"tempo", resampled})), 120.0, 0.05) << rate << " Hz";
     }
-    ASSERT_TRUE(RunShell("sox '" + folder + "/song.wav' -r 4000 '" + folder + "/slow.wav'"));
-    for (std::vector<std::string> command : {std::vector<std::string>{"tempo"}, {"onsets", "--beats"}}) {
-        command.insert(command.begin() + 1, folder + "/slow.wav");
-        ProcessResult refused = Synctool(command);
-        EXPECT_EQ(refused.exitStatus, 1) << command[0];
-        EXPECT_NE(refused.err.find("its 4000 Hz are below the 8000 Hz the analysis listens at"), std::string::npos) << refused.err;
-    }
+    // Outside the rates: 4 kHz, and a header that claims 2 GHz (which once ended the detector itself).
+    ASSERT_TRUE(RunShell("cd '" + folder + "' && sox song.wav -r 4000 slow.wav && sox song.wav -r 8000 -c 1 -b 16 fast.wav trim 0 1 && "
+                         "printf '\\240\\017\\000\\172' | dd of=fast.wav bs=1 seek=24 conv=notrunc 2> /dev/null"));
+    const struct {
+        const char* file;
+        const char* said;
+    } outside[] = {{"slow.wav", "its 4000 Hz are below the 8000 Hz the analysis listens at"},
+                   {"fast.wav", "its 2046824352 Hz are above the 384000 Hz the analysis listens at"}};
+    for (const auto& music : outside)
+        for (std::vector<std::string> command : {std::vector<std::string>{"tempo"}, {"onsets", "--beats"}, {"onsets", "--kit"}}) {
+            command.insert(command.begin() + 1, folder + "/" + music.file);
+            ProcessResult refused = Synctool(command);
+            EXPECT_EQ(refused.exitStatus, 1) << command[0] << " " << music.file;
+            EXPECT_NE(refused.err.find(music.said), std::string::npos) << refused.err;
+        }
 }
 
 // A sine pad at -30 dB under a click track keeps its tempo; a tone with no beat is a doubt with its

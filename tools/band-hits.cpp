@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "music-analysis.h"
+
 static const double HOP_SECONDS = 0.0058;  // the energy's step
 static const double RISE_DB = 6.0;         // a hit raises the band's energy this much...
 static const double RISE_SECONDS = 0.035;  // ...within this long, above its mean over as long before that
@@ -150,7 +152,7 @@ static double _Band_Loudest(const std::vector<BandHit>& hits)
 std::vector<double> Band_Hits(const MusicSamples& samples, BandRange band, double level)
 {
     std::vector<double> kept;
-    if (samples.sampleRate <= 0 || samples.channels < 1 || samples.frames == 0) return kept;
+    if (samples.sampleRate <= 0 || samples.sampleRate > ANALYSIS_HIGHEST_RATE || samples.channels < 1 || samples.frames == 0) return kept;
     const size_t hop = std::max<size_t>(1, static_cast<size_t>(HOP_SECONDS * samples.sampleRate));
     const double hopSeconds = static_cast<double>(hop) / samples.sampleRate;
     std::vector<BandHit> hits = _Band_Rises(_Band_Levels(_Band_Filtered(samples, band), hop), hopSeconds);

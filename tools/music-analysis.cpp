@@ -27,7 +27,7 @@ double Analysis_LengthSeconds(const MusicSamples& samples)
 double Analysis_Tempo(const MusicSamples& samples)
 {
     // SoundTouch's detector ends the program on a rate below 8000 Hz ("Too small samplerate").
-    if (samples.sampleRate < ANALYSIS_LOWEST_RATE || samples.channels < 1) return 0.0;
+    if (samples.sampleRate < ANALYSIS_LOWEST_RATE || samples.sampleRate > ANALYSIS_HIGHEST_RATE || samples.channels < 1) return 0.0;
     soundtouch::BPMDetect detector(samples.channels, samples.sampleRate);
     std::vector<float> chunk(TEMPO_CHUNK_FRAMES * static_cast<size_t>(samples.channels));
     for (size_t first = 0; first < samples.frames; first += TEMPO_CHUNK_FRAMES) {
@@ -52,7 +52,7 @@ static size_t _OnsetWindow(int sampleRate)
 std::vector<double> Analysis_Onsets(const MusicSamples& samples, double threshold)
 {
     std::vector<double> onsets;
-    if (samples.sampleRate <= 0 || samples.channels < 1) return onsets;
+    if (samples.sampleRate <= 0 || samples.sampleRate > ANALYSIS_HIGHEST_RATE || samples.channels < 1) return onsets;
     const size_t window = _OnsetWindow(samples.sampleRate), hopFrames = window / ONSET_HOPS_A_WINDOW;
     aubio_onset_t* detector = new_aubio_onset("default", static_cast<uint_t>(window), static_cast<uint_t>(hopFrames),
                                               static_cast<uint_t>(samples.sampleRate));

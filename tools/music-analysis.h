@@ -9,9 +9,11 @@
 
 #include "vrel/vrel-music.h"
 
-// The least sample rate listened at: SoundTouch's detector takes none lower (below it the tempo
-// reading is 0). The onsets' window and hop follow the rate: about 23 ms and 6 ms at any rate.
+// The sample rates listened at: SoundTouch's detector takes none lower than 8000 Hz (the tempo reading
+// is 0 outside them, and no onset is heard above them). The onsets' window and hop follow the rate:
+// about 23 ms and 6 ms at any rate.
 static const int ANALYSIS_LOWEST_RATE = 8000;
+static const int ANALYSIS_HIGHEST_RATE = 384000; // the highest rate music is made at; SoundTouch's windows overflow far above it
 
 double Analysis_Tempo(const MusicSamples& samples);   // SoundTouch's reading in beats per minute; 0 when it hears no steady beat
                                                       // (tempo-search checks it against the hits)

@@ -33,9 +33,10 @@ static bool _DecodeMusic(const char* path, MusicSamples* samples)
         fprintf(stderr, "synctool: %s: cannot decode it as Ogg Vorbis or WAV music (the reason is above)\n", path);
         return false;
     }
-    if (samples->sampleRate >= ANALYSIS_LOWEST_RATE) return true;
-    fprintf(stderr, "synctool: %s: its %d Hz are below the %d Hz the analysis listens at; resample it first (sox %s -r 44100 "
-                    "music.wav)\n", path, samples->sampleRate, ANALYSIS_LOWEST_RATE, path);
+    if (samples->sampleRate >= ANALYSIS_LOWEST_RATE && samples->sampleRate <= ANALYSIS_HIGHEST_RATE) return true;
+    fprintf(stderr, "synctool: %s: its %d Hz are %s the %d Hz the analysis listens at; resample it first (sox %s -r 44100 "
+                    "music.wav)\n", path, samples->sampleRate, samples->sampleRate < ANALYSIS_LOWEST_RATE ? "below" : "above",
+            samples->sampleRate < ANALYSIS_LOWEST_RATE ? ANALYSIS_LOWEST_RATE : ANALYSIS_HIGHEST_RATE, path);
     Music_FreeSamples(samples);
     return false;
 }
