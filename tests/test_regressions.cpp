@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -59,4 +60,7 @@ TEST(FuzzRegressions, EveryLoaderTakesEmptyAndTinyInputs)
                                          std::string("OggS\0\0", 6), std::string("\x89PNG\r\n\x1a\n", 8)})
             Feed(fuzzTargets[i], input);
     }
+    // The inputs that went through files are gone with their runs.
+    std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp", mine = "vrel-fuzz-" + std::to_string(getpid()) + "-";
+    for (const std::string& name : Entries(folder)) EXPECT_NE(name.compare(0, mine.size(), mine), 0) << folder << "/" << name << " is left behind";
 }
