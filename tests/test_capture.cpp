@@ -214,22 +214,3 @@ TEST(CapturePng, TheShowsOwnEndKeepsEveryFrameBeforeIt)
     EXPECT_TRUE(RunShell("test -f '" + FramePath(folder, 15) + "' && ! test -e '" + FramePath(folder, 16) + "'"));
     EXPECT_NEAR(static_cast<double>(ReadFile(folder + "/soundtrack.wav").size()), 44 + 2.0 * 44100 * 4, 8);
 }
-
-// A show that does not end itself before its music (the show's table at 60 bpm puts its end at 104 s,
-// past the music's 56 s) is captured to the music's end and no further, with --to or without.
-TEST(CapturePng, NoFramePastTheMusicsEnd)
-{
-    std::string table = ScratchDir() + "/slow.tracks";
-    ASSERT_TRUE(RunShell("{ echo 'tempo 60'; cat '" VREL_SOURCE_DIR "/demo/choreography.tracks'; } > '" + table + "'"));
-    for (std::vector<std::string> to : {std::vector<std::string>{}, {"--to", "400"}}) {
-        std::string folder = ScratchDir() + "/past-the-music" + std::to_string(to.size());
-        std::vector<std::string> options = {"--png", folder, "--table", table, "--from", "200", "--fps", "4", "--size", "64x48"};
-        options.insert(options.end(), to.begin(), to.end());
-        ProcessResult result = Capture(options);
-        ASSERT_EQ(result.exitStatus, 0) << result.err;
-        // Rows 200 to the music's end at 4 rows a second: 50 s to 55.94 s, a frame each quarter second.
-        EXPECT_NE(result.out.find("24 frames written"), std::string::npos) << result.out << result.err;
-        EXPECT_EQ(result.err.find("did not end itself"), std::string::npos) << result.err;
-        if (!to.empty()) EXPECT_NE(result.err.find("the music ends at row 223.76, before --to 400.00"), std::string::npos) << result.err;
-    }
-}

@@ -203,22 +203,13 @@ struct FrameRange {
     bool showEnds;  // no --to: the show's own end ends it
 };
 
-// Never past the music's end: the show's clock is the music, and there is nothing to hear after it.
-static FrameRange _Capture_Range(const RunOptions& options, double rowsPerSecond, double musicSeconds)
+static FrameRange _Capture_Range(const RunOptions& options, double rowsPerSecond)
 {
     FrameRange range;
     range.first = static_cast<int>(ceil(options.fromRow * options.fps / rowsPerSecond));
     range.showEnds = options.toRow < 0.0;
     range.last = range.showEnds ? range.first + LONGEST_CAPTURE_SECONDS * options.fps
                                 : static_cast<int>(ceil(options.toRow * options.fps / rowsPerSecond));
-    int musicLast = static_cast<int>(ceil(musicSeconds * options.fps));
-    if (musicSeconds > 0.0 && range.last > musicLast) {
-        if (!range.showEnds)
-            fprintf(stderr, "capture: the music ends at row %.2f, before --to %.2f: the capture ends with it\n",
-                    musicSeconds * rowsPerSecond, options.toRow);
-        range.last = musicLast;
-        range.showEnds = false; // the music's end is the range's end
-    }
     return range;
 }
 
@@ -269,7 +260,7 @@ static int _Capture_Run(const RunOptions& options, const ShowCallbacks& show, co
 {
     if (!_Capture_StartShow(options, show)) return 1;
     const SyncPlayer* player = _SyncPlayer_GetSingleton();
-    FrameRange frames = _Capture_Range(options, player->rowsPerSecond, Music_GetLengthSeconds(player->music));
+    FrameRange frames = _Capture_Range(options, player->rowsPerSecond);
     CaptureRange range = {options.fps, options.width, options.height, frames.first, 0, player->music->path};
     bool toVideo = options.pngFolder.empty();
     VideoOutput video;
