@@ -289,7 +289,10 @@ TEST(EditorTracks, TheListFollowsTheTableAndNewTracksJoinIt)
         EXPECT_FALSE(result.done) << refused;
         EXPECT_FALSE(result.said.empty());
     }
-    EXPECT_NE(TrackEditor_NewTrack(&editor, &session, "alpha").said.find("clashes with the track at line 3"), std::string::npos);
+    // A name the table has is said to be there, at its own line; one that clashes once ':' is '_' says so.
+    EXPECT_NE(TrackEditor_NewTrack(&editor, &session, "alpha").said.find(table + ":3: the table has a track alpha already"),
+              std::string::npos);
+    EXPECT_NE(TrackEditor_NewTrack(&editor, &session, "alpha_keys").said.find("clashes with the track at line 3"), std::string::npos);
     EXPECT_EQ(ReadFile(table), before) << "a refused name changes nothing";
 
     ASSERT_TRUE(TrackEditor_NewTrack(&editor, &session, "glow").done);

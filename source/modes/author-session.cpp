@@ -202,6 +202,10 @@ bool AuthorSession_AddTrack(AuthorSession* session, const std::string& name, std
         *error = "a new track needs a name";
         return false;
     }
+    if (const TrackText* there = AuthorSession_FindTrack(*session, name)) { // said plainly, at the line it is on
+        *error = session->tablePath + ":" + std::to_string(there->nameLine + 1) + ": the table has a track " + name + " already";
+        return false;
+    }
     const std::string& text = session->text;
     bool crlf = text.find("\r\n") != std::string::npos;
     std::string end = crlf ? "\r\n" : "\n";
