@@ -24,7 +24,7 @@ add_library(vrel STATIC
   sync/track.cpp sync/device.cpp sync/vrel-syncplayer.cpp
   source/pc/pc-platform.cpp source/pc/pc-glut-input.cpp source/pc/pc-assert.cpp source/pc/pc-sound.cpp
   source/pc/pc-png.cpp
-  source/web/web-run.cpp source/web/web-music.cpp source/fbx-unavailable.cpp source/web/web-random.cpp)
+  source/web/web-run.cpp source/web/web-music.cpp source/fbx-unavailable.cpp)
 # freeglut's header as emscripten's GLUT has it; the decoders' headers are the browser build's own.
 target_include_directories(vrel BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/source/web/include ${VREL_DECODERS}/include
                            ${VREL_DECODERS}/include/freetype2)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cross/vrel-random.h"
 #include "vrel/vrel-palette.h"
 #include "vrel/vrel-util.h"
 #include "vrel/vrel-vectorfunctions.h"
@@ -109,6 +110,17 @@ TEST(NumericUtilities, RandomNumbersFollowTheCLibraryGenerator)
     srand(100); // the demo's first cube: about (-36.88, -43.01)
     EXPECT_NEAR(vrx::GetRandomFloat(-100, 100), -36.88f, 0.01f);
     EXPECT_NEAR(vrx::GetRandomFloat(-100, 100), -43.01f, 0.01f);
+}
+
+// The generator the browser and Windows use in place of their C libraries' gives the GNU C library's
+// very numbers, for any seed.
+TEST(NumericUtilities, TheFrameworksGeneratorIsTheGnuCLibrarys)
+{
+    for (unsigned seed : {0u, 1u, 100u, 12345u, 2147483647u, 2147483648u, 4294967295u}) {
+        srand(seed);
+        _Random_Seed(seed);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(_Random_Next(), rand()) << "seed " << seed << ", number " << i;
+    }
 }
 
 TEST(VectorFunctions, RotationsColoursAndCurve)

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/process.h"
@@ -70,6 +71,37 @@ TEST_F(WindowsProgram, CapturesTheFramesThePcCaptures)
         EXPECT_LE(differing, MOST) << frame;
     }
     EXPECT_EQ(access((folder + "/windows/000480.png").c_str(), F_OK), -1) << "the Windows program drew past the show's end";
+}
+
+// The show's random layout (the cube flight) comes from the same generator on Windows as on the PC:
+// every frame of the whole show at 2 fps is the PC's, within the 1 % the GL's rounding takes.
+TEST_F(WindowsProgram, VantoreDrawsThePcsShowAtEveryFrame)
+{
+    const std::string windowsVantore = VREL_SOURCE_DIR "/build-windows/vantore.exe";
+    if (access(windowsVantore.c_str(), R_OK) != 0) GTEST_SKIP() << windowsVantore << " is not built (scripts/release builds it)";
+    std::vector<std::string> options = {"--png", "", "--size", "320x240", "--fps", "2"};
+    options[1] = folder + "/windows";
+    std::vector<std::string> argv = {"/usr/bin/wine", windowsVantore};
+    argv.insert(argv.end(), options.begin(), options.end());
+    ProcessResult windows = RunProcess(argv, "", true, {"WINEPREFIX=" + ScratchDir() + "/wine", "WINEDEBUG=-all", "ALSOFT_DRIVERS=null"},
+                                       VREL_SOURCE_DIR);
+    ASSERT_EQ(windows.exitStatus, 0) << windows.err;
+    options[1] = folder + "/pc";
+    options.insert(options.begin(), VANTORE);
+    ProcessResult pc = RunProcess(options, "", true, {"ALSOFT_DRIVERS=null"}, VREL_SOURCE_DIR);
+    ASSERT_EQ(pc.exitStatus, 0) << pc.err;
+    EXPECT_NE(pc.out.find("104 frames written"), std::string::npos) << pc.out;
+    const int MOST = 320 * 240 / 100;
+    int compared = 0;
+    for (int frame = 0; frame < 104; ++frame) {
+        char name[16];
+        snprintf(name, sizeof(name), "/%06d.png", frame);
+        int differing = DifferingPixels(folder + "/windows" + name, folder + "/pc" + name);
+        EXPECT_GE(differing, 0) << name;
+        EXPECT_LE(differing, MOST) << "frame " << frame << " (row " << frame * 4 << ")";
+        compared += differing >= 0;
+    }
+    EXPECT_EQ(compared, 104);
 }
 
 TEST_F(WindowsProgram, RefusesAuthoringInWords)

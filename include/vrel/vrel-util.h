@@ -1,7 +1,9 @@
 // vrel-util: colour words and their conversions, and the vrx numeric utilities.
 //
 // A colour word is 0xRRGGBBAA: red in the top byte, alpha in the low byte; 0xFF alpha is opaque.
-// Random numbers come from the C library's rand, so srand(seed) gives a repeatable sequence.
+// Random numbers come from rand, so srand(seed) gives a repeatable sequence: the GNU C library's
+// generator on every platform (the browser and Windows get the framework's copy of it in place of
+// their own C library's), so a seeded layout is the same show everywhere.
 #pragma once
 #include "vrel/vrel-types.h"
 

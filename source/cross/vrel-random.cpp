@@ -1,6 +1,7 @@
-// The C library's rand and srand in the browser, as the GNU C library computes them on the PC (its
-// additive feedback generator: 31 words seeded by a Lehmer generator, 310 outputs discarded), so a
-// seeded layout (the show's cubes) is the same on both platforms; the browser's libc has another.
+// The GNU C library's generator: additive feedback over 31 words seeded by a Lehmer generator, its
+// first 310 outputs discarded.
+#include "vrel-random.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,7 +24,7 @@ static uint32_t _Random_Step()
     return word >> 1;
 }
 
-void srand(unsigned seed)
+void _Random_Seed(unsigned seed)
 {
     int32_t value = seed == 0 ? 1 : static_cast<int32_t>(seed);
     generator.words[0] = value;
@@ -39,8 +40,15 @@ void srand(unsigned seed)
     seeded = true;
 }
 
-int rand()
+int _Random_Next()
 {
-    if (!seeded) srand(1);
+    if (!seeded) _Random_Seed(1);
     return static_cast<int>(_Random_Step());
 }
+
+#ifndef __GLIBC__
+// The browser's and Windows' C libraries have generators of their own (mingw-w64's rand stops at 32767):
+// these take their place for the whole program.
+void srand(unsigned seed) { _Random_Seed(seed); }
+int rand() { return _Random_Next(); }
+#endif
