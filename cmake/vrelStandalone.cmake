@@ -50,7 +50,10 @@ if(WIN32)
   list(REMOVE_ITEM VREL_STANDALONE_SOURCES ${CMAKE_SOURCE_DIR}/source/cross/vrel-file.cpp)
   list(APPEND VREL_STANDALONE_SOURCES ${CMAKE_BINARY_DIR}/generated/win-gl-functions.cpp source/windows/win-gl.cpp
        source/windows/win-file.cpp source/windows/win-modes.cpp source/windows/win-video.cpp)
-  list(APPEND VREL_STANDALONE_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX _USE_MATH_DEFINES __USE_MINGW_ANSI_STDIO=1)
+  # GL/gl.h includes windows.h unless these two are given: with them, a show's or the framework's file
+  # that includes a GL header gets none of windows.h's macros (DrawText, DrawState) renaming its words.
+  list(APPEND VREL_STANDALONE_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX _USE_MATH_DEFINES __USE_MINGW_ANSI_STDIO=1
+       "WINGDIAPI=__declspec(dllimport)" APIENTRY=__stdcall)
   # A program of the GUI subsystem: no console window of its own (it writes to the one it was started from).
   set(VREL_STANDALONE_SYSTEM_LIBRARIES opengl32 gdi32 winmm ole32 uuid shlwapi avrt -mwindows)
 else()

@@ -104,6 +104,19 @@ TEST_F(WindowsProgram, VantoreDrawsThePcsShowAtEveryFrame)
     EXPECT_EQ(compared, 104);
 }
 
+// No public header brings windows.h, whose macros rename the framework's words (DrawText becomes
+// DrawTextA): the Windows library defines the functions by the names a show calls.
+TEST_F(WindowsProgram, TheLibraryHasTheHeadersNames)
+{
+    const std::string library = VREL_SOURCE_DIR "/build-windows/libvrel.a";
+    ProcessResult symbols = RunProcess({"/usr/bin/x86_64-w64-mingw32-nm", "--defined-only", library});
+    ASSERT_EQ(symbols.exitStatus, 0) << symbols.err;
+    EXPECT_NE(symbols.out.find(" T _Z8DrawTextssPKcj\n"), std::string::npos) << "DrawText(s16, s16, const char*, u32)";
+    EXPECT_EQ(symbols.out.find("DrawTextA"), std::string::npos);
+    EXPECT_EQ(symbols.out.find("DrawStateA"), std::string::npos);
+    EXPECT_FALSE(RunShell("grep -rl 'include <windows.h>' '" VREL_SOURCE_DIR "/include'")) << "a public header includes windows.h";
+}
+
 TEST_F(WindowsProgram, RefusesAuthoringInWords)
 {
     ProcessResult result = RunUnderWine({"--author"});

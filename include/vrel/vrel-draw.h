@@ -23,11 +23,6 @@
 // array bound after a draw. The framebuffer stays the caller's; the viewport is set with
 // Draw_SetViewport, so that the layer and render targets know it.
 #pragma once
-#ifdef _WIN32
-// windows.h names a function of its own DrawState: included first, so that its macro is gone for good.
-#include <windows.h>
-#undef DrawState
-#endif
 #include <cstddef>
 
 #include "vrel/vrel-types.h"

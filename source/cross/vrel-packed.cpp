@@ -9,7 +9,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include "windows/win-headers.h"
 #endif
 
 #include <cstdint>

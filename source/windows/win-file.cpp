@@ -4,7 +4,7 @@
 // saved over (EACCES).
 #include "vrel/vrel-file.h"
 
-#include <windows.h>
+#include "win-headers.h"
 
 #include <cerrno>
 #include <cstring>

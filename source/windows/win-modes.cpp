@@ -1,6 +1,6 @@
 // The run modes on Windows: playing, --capture and --png. Authoring reads and writes the show's table
 // while it plays, which the Linux build does; here it is refused in words.
-#include <windows.h>
+#include "win-headers.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Capture to video on Windows: ffmpeg.exe, found beside the program or on PATH, started with its
 // standard input on a pipe the frames are written to.
-#include <windows.h>
+#include "win-headers.h"
 
 #include <fcntl.h>
 #include <io.h>
