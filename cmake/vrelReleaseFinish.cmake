@@ -3,6 +3,7 @@
 # -DLIMIT -DASSETS (FILE@NAME entries joined by |), and -DWINDOWS_PROGRAM -DWINDOWS_STRIP for the
 # Windows program ("" for none).
 file(REMOVE_RECURSE "${FOLDER}")
+file(REMOVE "${ARCHIVE}") # a release refused (over its limit, an asset gone) leaves no earlier archive to be taken for it
 file(MAKE_DIRECTORY "${FOLDER}")
 string(REPLACE "|" ";" assets "${ASSETS}")
 set(limit_argument "")

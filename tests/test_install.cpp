@@ -228,7 +228,7 @@ TEST_F(InstalledTemplate, ItsReleaseIsOneFileThatPlaysAloneWithinItsBudget)
     ASSERT_TRUE(RunShell("cp " + Quote(build + "/music.ogg") + " " + Quote(source + "/music.ogg")));
     ProcessResult made = RunProcess({"/bin/bash", "-c", "cmake --build " + Quote(build) + " --target new-show-release"});
     ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
-    EXPECT_TRUE(std::regex_search(made.out, std::regex(R"(new-show: [0-9.]+ MB \(the program [0-9.]+ MB, music\.ogg [0-9.]+ MB\))"))) << made.out;
+    EXPECT_TRUE(std::regex_search(made.out, std::regex(R"(new-show: [0-9.]+ MiB \(the program [0-9.]+ MiB, music\.ogg [0-9.]+ MiB\))"))) << made.out;
     EXPECT_NE(made.out.find("new-show-release.zip: "), std::string::npos) << made.out;
     std::string listing = RunProcess({"/bin/bash", "-c", "cmake -E tar tf " + Quote(build + "/new-show-release.zip")}).out;
     EXPECT_EQ(listing, windows ? "new-show\nnew-show.exe\nnew-show.txt\n" : "new-show\nnew-show.txt\n");
@@ -270,10 +270,13 @@ TEST_F(InstalledTemplate, ItsReleaseIsOneFileThatPlaysAloneWithinItsBudget)
     ASSERT_TRUE(RunShell("cp -r " + Quote(source) + " " + Quote(budget) + " && sed -i 's/TITLE \"new show\"/& SIZE_LIMIT 100K/' " +
                          Quote(budget + "/CMakeLists.txt") + " && cmake -S " + Quote(budget) + " -B " + Quote(budget + "/build") +
                          " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) + " > /dev/null"));
+    // An archive of an earlier build is not left behind to be taken for this one.
+    ASSERT_TRUE(RunShell("echo earlier > " + Quote(budget + "/build/new-show-release.zip")));
     ProcessResult over = RunProcess({"/bin/bash", "-c", "cmake --build " + Quote(budget + "/build") + " --target new-show-release"});
     EXPECT_NE(over.exitStatus, 0);
-    EXPECT_TRUE(std::regex_search(over.out, std::regex(R"(over its limit of 0\.10 MB: the program [0-9.]+ MB, music\.ogg)"))) << over.out;
+    EXPECT_TRUE(std::regex_search(over.out, std::regex(R"(over its limit of 100 KiB: the program [0-9.]+ MiB, music\.ogg)"))) << over.out;
     EXPECT_FALSE(RunShell("test -e " + Quote(budget + "/build/new-show-release/new-show")));
+    EXPECT_FALSE(RunShell("test -e " + Quote(budget + "/build/new-show-release.zip")));
 }
 
 // Where the framework's Windows build is installed too, the release holds the Windows program: one

@@ -36,11 +36,24 @@ static bool ReadWhole(const std::string& path, std::string* contents)
     return !in.bad();
 }
 
-static std::string Megabytes(size_t bytes)
+// Sizes in the binary units a release's SIZE_LIMIT is given in (64M is 64 MiB).
+static std::string Mebibytes(size_t bytes)
 {
     char text[32];
-    snprintf(text, sizeof(text), "%.2f MB", bytes / 1e6);
+    snprintf(text, sizeof(text), "%.2f MiB", bytes / 1048576.0);
     return text;
+}
+
+// A limit as it was given: 5M is "5 MiB", 100K "100 KiB".
+static std::string LimitText(unsigned long long bytes)
+{
+    static const struct {
+        unsigned long long factor;
+        const char* unit;
+    } units[] = {{1ull << 30, "GiB"}, {1ull << 20, "MiB"}, {1ull << 10, "KiB"}};
+    for (const auto& unit : units)
+        if (bytes % unit.factor == 0) return std::to_string(bytes / unit.factor) + " " + unit.unit;
+    return std::to_string(bytes) + " bytes";
 }
 
 int main(int argc, char** argv)
@@ -73,16 +86,16 @@ int main(int argc, char** argv)
     size_t total = program.size() + packing.size();
     std::sort(parts.begin() + 1, parts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     std::string said;
-    for (const auto& part : parts) said += (said.empty() ? "" : ", ") + part.first + " " + Megabytes(part.second);
+    for (const auto& part : parts) said += (said.empty() ? "" : ", ") + part.first + " " + Mebibytes(part.second);
     if (limit > 0 && total > limit) {
         std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         said.clear();
-        for (const auto& part : parts) said += (said.empty() ? "" : ", ") + part.first + " " + Megabytes(part.second);
-        return fail(out + " would be " + Megabytes(total) + ", over its limit of " + Megabytes(limit) + ": " + said);
+        for (const auto& part : parts) said += (said.empty() ? "" : ", ") + part.first + " " + Mebibytes(part.second);
+        return fail(out + " would be " + Mebibytes(total) + ", over its limit of " + LimitText(limit) + ": " + said);
     }
     program += packing;
     if (vrel_SaveFile(out.c_str(), program.data(), program.size()) != 0 || chmod(out.c_str(), 0755) != 0)
         return fail("cannot write " + out);
-    printf("%s: %s (%s)\n", out.c_str(), Megabytes(total).c_str(), said.c_str());
+    printf("%s: %s (%s)\n", out.c_str(), Mebibytes(total).c_str(), said.c_str());
     return 0;
 }
