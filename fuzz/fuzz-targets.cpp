@@ -1,9 +1,11 @@
 // The loaders under fuzzing, each fed one input.
 #include "fuzz-targets.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,8 @@
 #include "music-analysis.h"
 #include "pack-writer.h"
 #include "sync/device.h"
-#include "tempo-search.h"
 #include "sync/track-table.h"
+#include "tempo-search.h"
 #include "vrel/vrel-draw.h"
 #include "vrel/vrel-fbx.h"
 #include "vrel/vrel-image.h"
@@ -29,19 +31,30 @@
 #include "vrel/vrel-truetype.h"
 
 // ---------------------------------------------------------------------------------------------
-// Inputs as files, for loaders that take a path (in memory-backed /dev/shm when there is one); each
-// is removed once its run ends.
+// Inputs as files, for loaders that take a path: under their own names in a folder of this process's
+// (in memory-backed /dev/shm when there is one), so that one file can name another beside it; each is
+// removed once its run ends, the folder when the process does.
 
-static std::string _Fuzz_Folder()
+static void _Fuzz_RemoveFolder();
+
+static const std::string& _Fuzz_Folder()
 {
-    static std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return folder;
+    // Never destroyed: the exit handler that removes the folder runs after static destructors would.
+    static const std::string* folder = [] {
+        auto made = new std::string(std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/vrel-fuzz-" +
+                                    std::to_string(getpid()));
+        if (mkdir(made->c_str(), 0700) != 0 && errno != EEXIST) abort();
+        atexit(_Fuzz_RemoveFolder);
+        return made;
+    }();
+    return *folder;
 }
+
+static void _Fuzz_RemoveFolder() { rmdir(_Fuzz_Folder().c_str()); }
 
 struct FuzzFile {
     std::string path;
-    FuzzFile(const uint8_t* data, size_t size, const std::string& name)
-        : path(_Fuzz_Folder() + "/vrel-fuzz-" + std::to_string(getpid()) + "-" + name)
+    FuzzFile(const uint8_t* data, size_t size, const std::string& name) : path(_Fuzz_Folder() + "/" + name)
     {
         FILE* file = fopen(path.c_str(), "wb");
         if (file == nullptr) abort();
@@ -274,7 +287,7 @@ static int _Fuzz_ShaderInclude(const uint8_t* data, size_t size)
     size_t split = std::min(input.find('\0'), input.size());
     std::string included = split < input.size() ? input.substr(split + 1) : "";
     FuzzFile beside(reinterpret_cast<const uint8_t*>(included.data()), included.size(), "x.glsl");
-    std::string shader = beside.path.substr(0, beside.path.size() - 6) + "shader.frag";
+    std::string shader = _Fuzz_Folder() + "/shader.frag";
     ExpandedShader expanded;
     ShaderInclude_Expand(ShaderInclude_Prepared(input.substr(0, split)), shader, true, &expanded);
     for (long line : {0L, 1L, 100001L, 200005L, -1L}) ShaderInclude_Where(expanded, line);

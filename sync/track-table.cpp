@@ -107,8 +107,9 @@ bool TrackTable_ReadText(const char* path, std::string* text, std::string* error
         return false;
     };
     struct stat info;
-    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return refuse("is a folder, not a table");
-    if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > TRACK_TABLE_MAX_BYTES)
+    bool known = stat(path, &info) == 0;
+    if (known && S_ISDIR(info.st_mode)) return refuse("is a folder, not a table");
+    if (known && S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > TRACK_TABLE_MAX_BYTES)
         return refuse("is " + std::to_string(info.st_size) + " bytes, more than a table may be (" +
                       std::to_string(TRACK_TABLE_MAX_BYTES >> 20) + " MiB)");
     FILE* file = fopen(path, "rb");

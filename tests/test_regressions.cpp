@@ -61,6 +61,7 @@ TEST(FuzzRegressions, EveryLoaderTakesEmptyAndTinyInputs)
             Feed(fuzzTargets[i], input);
     }
     // The inputs that went through files are gone with their runs.
-    std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp", mine = "vrel-fuzz-" + std::to_string(getpid()) + "-";
-    for (const std::string& name : Entries(folder)) EXPECT_NE(name.compare(0, mine.size(), mine), 0) << folder << "/" << name << " is left behind";
+    std::string folder = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/vrel-fuzz-" + std::to_string(getpid());
+    ASSERT_TRUE(RunShell("test -d " + folder)) << "the inputs went through files in " << folder;
+    EXPECT_EQ(Entries(folder), std::vector<std::string>()) << folder << " holds what the runs left behind";
 }

@@ -116,19 +116,22 @@ static std::vector<BandHit> _Band_Rises(const std::vector<double>& levels, doubl
     const size_t back = std::max<size_t>(1, static_cast<size_t>(RISE_SECONDS / hopSeconds));
     const size_t ahead = std::max<size_t>(1, static_cast<size_t>(PEAK_SECONDS / hopSeconds));
     const size_t gap = static_cast<size_t>(GAP_SECONDS / hopSeconds);
-    auto level = [&](size_t i) { return i < back ? SILENCE_DB : levels[i - back]; }; // levels shifted by the silence before
+    const size_t lead = 2 * back; // the levels shifted by this much silence, so every look back lands
+    const size_t end = levels.size() + lead;
+    auto level = [&](size_t i) { return i < lead ? SILENCE_DB : levels[i - lead]; };
     std::vector<BandHit> hits;
-    for (size_t i = back; i < levels.size() + back; ++i) {
-        // Above the mean power of the time before the rise could have begun, not above its quietest
-        // moment: a sound that dips and comes back (two tones beating) is no hit.
+    for (size_t i = lead; i < end; ++i) {
+        // Above the mean power of the time before the rise could have begun (back to 2 x back hops
+        // ago), not above its quietest moment: a sound that dips and comes back (two tones beating)
+        // is no hit.
         double before = 0.0;
-        for (size_t j = i - back; j < i; ++j) before += std::pow(10.0, level(j - std::min(j, back)) / 10.0);
+        for (size_t j = i - lead; j < i - back; ++j) before += std::pow(10.0, level(j) / 10.0);
         if (level(i) - 10.0 * std::log10(before / back) < RISE_DB) continue;
         double peak = level(i);
-        for (size_t j = i; j < std::min(levels.size() + back, i + ahead); ++j) peak = std::max(peak, level(j));
+        for (size_t j = i; j < std::min(end, i + ahead); ++j) peak = std::max(peak, level(j));
         size_t onset = i;
         while (level(onset) < peak - ONSET_BELOW_PEAK_DB) ++onset;
-        double seconds = static_cast<double>(onset - back) * hopSeconds;
+        double seconds = static_cast<double>(onset - lead) * hopSeconds;
         if (!hits.empty() && seconds - hits.back().seconds < GAP_SECONDS) {
             hits.back().peakDecibels = std::max(hits.back().peakDecibels, peak); // the same hit, still rising
         } else {

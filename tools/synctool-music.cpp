@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,8 +172,12 @@ static bool _ParseOnsetOption(const std::string& option, const char* value, Onse
 static bool _ParseOnsetOptions(int argc, char** argv, OnsetOptions* options)
 {
     for (int i = 3; i < argc; ++i) {
-        if (strcmp(argv[i], "--beats") == 0 || strcmp(argv[i], "--kit") == 0) {
-            (argv[i][2] == 'b' ? options->beats : options->kit) = true;
+        if (strcmp(argv[i], "--beats") == 0) {
+            options->beats = true;
+            continue;
+        }
+        if (strcmp(argv[i], "--kit") == 0) {
+            options->kit = true;
             continue;
         }
         if (i + 1 >= argc || !_ParseOnsetOption(argv[i], argv[i + 1], options)) {

@@ -252,10 +252,11 @@ TempoVerdict Tempo_Find(const MusicSamples& samples)
     const TempoCandidate& best = verdict.candidates[0];
     verdict.beatsPerMinute = best.beatsPerMinute;
     char doubt[160] = "";
+    const char* rival = _RivalDoubt(verdict.candidates);
     if (best.fit < LEAST_FIT)
         snprintf(doubt, sizeof(doubt), "no beat grid fits the hits well (the best fits %.2f)", best.fit);
-    else if (_RivalDoubt(verdict.candidates)[0] != '\0')
-        snprintf(doubt, sizeof(doubt), "%s", _RivalDoubt(verdict.candidates));
+    else if (rival[0] != '\0')
+        snprintf(doubt, sizeof(doubt), "%s", rival);
     else if (verdict.detected > 0.0 && !_SamePulse(best.beatsPerMinute, verdict.detected))
         snprintf(doubt, sizeof(doubt), "the beat detector hears %.2f beats a minute, which the hits do not follow", verdict.detected);
     verdict.doubt = doubt;

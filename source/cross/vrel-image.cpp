@@ -289,10 +289,11 @@ static std::string _Image_CheckFaces(const char* const paths[6], int* size)
                    ", not " + std::to_string(first) + " x " + std::to_string(first);
     }
     double bytes = 6.0 * first * first * 4;
-    if (first > static_cast<u32>(Draw_MaxCubeMapSize()) || bytes > CUBE_MAP_BUDGET_BYTES) {
+    const int largest = Draw_MaxCubeMapSize();
+    if (first > static_cast<u32>(largest) || bytes > CUBE_MAP_BUDGET_BYTES) {
         char why[160];
         snprintf(why, sizeof(why), "a cube of %u x %u faces (%.0f MiB) is more than the GL takes (%d a side) or a cube may hold (%.0f MiB)",
-                 first, first, bytes / (1024 * 1024), Draw_MaxCubeMapSize(), CUBE_MAP_BUDGET_BYTES / (1024 * 1024));
+                 first, first, bytes / (1024 * 1024), largest, CUBE_MAP_BUDGET_BYTES / (1024 * 1024));
         return why;
     }
     *size = static_cast<int>(first);

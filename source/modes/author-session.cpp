@@ -14,7 +14,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "sync/device.h"
